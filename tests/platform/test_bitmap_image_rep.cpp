@@ -1,0 +1,66 @@
+// BitmapImageRep: layout checks, strides, planes and exact copies.
+#include "BitmapImageRep.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+BitmapImageRep::Layout layout(int64_t w, int64_t h, int64_t bps, int64_t spp, bool alpha, bool planar = false,
+                              int64_t row = 0) {
+  BitmapImageRep::Layout l;
+  l.pixelsWide = w; l.pixelsHigh = h; l.bitsPerSample = bps; l.samplesPerPixel = spp;
+  l.hasAlpha = alpha; l.isPlanar = planar; l.bytesPerRow = row;
+  return l;
+}
+}  // namespace
+
+TEST(BitmapImageRep, StridesAndPlanes) {
+  struct Case { BitmapImageRep::Layout l; int64_t row, bpp, planes; };
+  const Case cases[] = {
+      {layout(5, 3, 8, 4, true), 20, 32, 1},
+      {layout(5, 3, 16, 3, false), 30, 48, 1},
+      {layout(5, 3, 8, 1, false), 5, 8, 1},
+      {layout(5, 3, 16, 4, true, true), 10, 16, 4},
+      {layout(5, 3, 8, 3, false, false, 32), 32, 24, 1},
+  };
+  for (const Case& c : cases) {
+    auto rep = BitmapImageRep::create(c.l, nullptr);
+    ASSERT_TRUE(rep);
+    EXPECT_EQ(rep->bytesPerRow(), c.row);
+    EXPECT_EQ(rep->bitsPerPixel(), c.bpp);
+    EXPECT_EQ(rep->numberOfPlanes(), c.planes);
+    EXPECT_EQ(rep->totalBytes(), uint64_t(c.row * 3 * c.planes));
+    EXPECT_EQ(*rep->colorSpace(), *ColorSpace::sRGB());
+  }
+}
+
+TEST(BitmapImageRep, RefusesImpossibleLayouts) {
+  const BitmapImageRep::Layout bad[] = {
+      layout(0, 3, 8, 4, true),   layout(5, 3, 12, 4, true),    layout(5, 3, 8, 5, true),
+      layout(5, 3, 8, 3, true),   layout(5, 3, 8, 3, false, false, 10),
+      layout(70000, 70000, 8, 4, true),  // 18 GB: past the 32-bit offsets
+  };
+  for (const auto& l : bad) {
+    std::string error;
+    EXPECT_FALSE(BitmapImageRep::create(l, nullptr, &error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(BitmapImageRep, CopyKeepsLayoutAndBytesWithANewSerial) {
+  auto rep = BitmapImageRep::create(layout(4, 2, 16, 4, true, true), ColorSpace::genericGray());
+  ASSERT_TRUE(rep);
+  for (uint64_t i = 0; i < rep->totalBytes(); ++i) rep->bitmapData()[i] = uint8_t(i * 7);
+  rep->setSize(2, 1);
+  auto copy = rep->copy();
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy->serial(), rep->serial());
+  EXPECT_EQ(copy->bytesPerRow(), rep->bytesPerRow());
+  EXPECT_EQ(copy->isPlanar(), true);
+  EXPECT_EQ(copy->width(), 2);
+  EXPECT_EQ(*copy->colorSpace(), *ColorSpace::genericGray());
+  EXPECT_EQ(0, memcmp(copy->bitmapData(), rep->bitmapData(), rep->totalBytes()));
+  uint8_t* planes[5];
+  copy->getBitmapDataPlanes(planes);
+  EXPECT_EQ(planes[3], copy->bitmapData() + 3 * copy->bytesPerPlane());
+  EXPECT_EQ(planes[4], nullptr);
+}
