@@ -3,6 +3,7 @@
 #include "HueShiftParameters.h"
 
 #include <cmath>
+#include <limits>
 
 #include "LWColorMath.h"
 
@@ -28,6 +29,11 @@ void orderBounds(double* lowerFalloff, double* lower, double* upper, double* upp
 double LWHueShiftHuePeriod(const HueShiftParameters* p) { return isLChModel(p) ? kLWTwoPi : 1.0; }
 
 void LWNormalizeHueShiftParameters(HueShiftParameters* p) {
+  // Ordering the bounds could turn an infinite one finite; such a record must stay unusable.
+  if (!LWHueShiftParametersAreUsable(p)) {
+    p->hueLower = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
   if (isLChModel(p)) {
     p->targetHue = LWTurnsToRadians(p->targetHue);
     p->hueUpper = LWTurnsToRadians(p->hueUpper);
