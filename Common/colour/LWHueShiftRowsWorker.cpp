@@ -1,6 +1,7 @@
 // The row worker of the hue shift (16-bit images): every pixel read in linear light, shifted
 // and written back, rows handed out in chunks so that every worker stays busy.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -14,7 +15,7 @@ using namespace lw_hueshift;
 namespace {
 
 // Neighbouring rows share colours, which the result cache likes.
-constexpr uint64_t kRowsPerClaim = 16;
+constexpr uint64_t kRowsPerClaim = 32;
 
 void copyRows(const HueShiftThreadArgs* args, uint64_t y0, uint64_t y1) {
   const PixelManipulationOffsets& src = args->source;
@@ -32,13 +33,12 @@ void copyRows(const HueShiftThreadArgs* args, uint64_t y0, uint64_t y1) {
 // Only pixels without a partial mask are remembered, since the result depends on the mask.
 class ResultCache {
  public:
-  static constexpr int kBits = 15;
+  static constexpr int kBits = 17;
 
-  ResultCache() : slots_(new (std::nothrow) Slot[size_t(1) << kBits]) {
-    if (!slots_) return;
-    // Slot h holds a key that does not hash to h, so an empty slot never matches.
-    for (size_t i = 0; i < (size_t(1) << kBits); ++i) slots_[i].key = 0;
-    slots_[0].key = 1;
+  // Zeroed by the system: every slot holds key 0 except slot 0 (where 0 hashes), which holds 1,
+  // so an empty slot never matches.
+  ResultCache() : slots_(static_cast<Slot*>(std::calloc(size_t(1) << kBits, sizeof(Slot)))) {
+    if (slots_) slots_[0].key = 1;
   }
   bool usable() const { return bool(slots_); }
 
@@ -50,7 +50,10 @@ class ResultCache {
   Slot& slot(uint64_t key) { return slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)]; }
 
  private:
-  std::unique_ptr<Slot[]> slots_;
+  struct Free {
+    void operator()(Slot* p) const { std::free(p); }
+  };
+  std::unique_ptr<Slot[], Free> slots_;
 };
 
 inline uint64_t keyOf(const uint16_t s[4]) {
@@ -67,14 +70,20 @@ inline void storeSamples(const PixelManipulationOffsets& o, int64_t x, int64_t y
 
 // One pixel as the row worker shifts it; false when nothing is written for it.
 bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t x, int64_t y, double M,
-                bool copyUnselected) {
+                bool copyUnselected, const uint16_t* samples) {
   const PixelManipulationOffsets& src = args->source;
   const PixelManipulationOffsets& dst = args->destination;
   const HueShiftParameters* p = &args->parameters;
   const uint64_t model = p->colorSpaceModel;
   const int mode = p->maskToShow;
   ColorRecord linear;
-  LWReadPixelLinear(&linear, x, y, &src);
+  if (samples && !s.linearOfSample.empty()) {
+    // The same values LWReadPixelLinear computes, from the table.
+    const double* lut = s.linearOfSample.data();
+    linear = ColorRecord{{lut[samples[0]], lut[samples[1]], lut[samples[2]], samples[3] / 65535.0}};
+  } else {
+    LWReadPixelLinear(&linear, x, y, &src);
+  }
   ModelColor m = modelColorFromRGB(linear, model, &s.rgbToXyz);
   if (mode == 2 || mode == 3) {
     double w = shiftModelColor(&m, model, p, false);
@@ -106,25 +115,39 @@ void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int6
   const bool remember = cache.usable();
   for (int64_t x = 0; x < src.pixelsWide; ++x) {
     const unsigned maskByte = maskRow ? maskRow[x] : 255;
-    if (maskByte != 255 || !remember) {
-      shiftPixel(args, s, x, y, maskByte / 255.0, copyUnselected);
-      continue;
-    }
     uint16_t samples[4];
     LWReadPixelRGBA16(samples, x, y, &src);
+    if (maskByte != 255 || !remember) {
+      shiftPixel(args, s, x, y, maskByte / 255.0, copyUnselected, samples);
+      continue;
+    }
     const uint64_t key = keyOf(samples);
     ResultCache::Slot& slot = cache.slot(key);
     if (slot.key == key) {
       if (slot.write) storeSamples(dst, x, y, slot.samples);
       continue;
     }
-    slot.write = shiftPixel(args, s, x, y, 1.0, copyUnselected);
+    slot.write = shiftPixel(args, s, x, y, 1.0, copyUnselected, samples);
     if (slot.write) LWReadPixelRGBA16(slot.samples, x, y, &dst);
     slot.key = key;
   }
 }
 
 }  // namespace
+
+void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s) {
+  if (s.linearOfSample.empty()) return;
+  constexpr uint64_t kPerClaim = 4096;
+  for (;;) {
+    const uint64_t v0 = s.nextSample.fetch_add(kPerClaim, std::memory_order_relaxed);
+    if (v0 >= 65536) break;
+    for (uint64_t v = v0; v < v0 + kPerClaim; ++v) {
+      ColorRecord c = LWMakeRGBAFromShorts(int(v), 0, 0, 0);
+      LWPowInverseGammaRGB(&c, s.gamma);
+      s.linearOfSample[v] = c.c[0];
+    }
+  }
+}
 
 void LWHueShiftRows(HueShiftThreadArgs* args) {
   HueShiftRowSchedule& s = *args->rows;
@@ -140,5 +163,7 @@ void LWHueShiftRows(HueShiftThreadArgs* args) {
 
 void LWHueShiftRowsThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
+  LWHueShiftRowsDecodeTable(*args->rows);
+  args->rows->ready.arrive_and_wait();
   LWHueShiftRows(args);
 }
