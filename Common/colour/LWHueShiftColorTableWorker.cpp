@@ -47,7 +47,9 @@ WriteTarget makeTarget(const PixelManipulationOffsets& src, const PixelManipulat
 template <bool kMasked>
 void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, int mode,
                 bool applyMaskToDisplay, const WriteTarget& t) {
+  constexpr ptrdiff_t kAhead = 8;  // the pixels lie all over the image: ask for them early
   for (; loc != end; ++loc) {
+    if (end - loc > kAhead) __builtin_prefetch(t.data + loc[kAhead], 1);
     const uint64_t o = *loc;
     if (o < lo || o >= hi) continue;
     unsigned M = 255;
@@ -259,8 +261,22 @@ void HueShiftTablePhaseEnd::operator()() noexcept {
   s.chosen = w;
 }
 
+// A new destination's pages are made by the kernel, band by band in parallel, before any scattered
+// write can fault them in one at a time. No byte is written here.
+void populateBand(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  if (!s.copySource) return;
+  const uint64_t b = args->index;
+  const uint64_t lo = s.bandStart[b], hi = b + 1 == s.workers ? s.planeBytes : s.bandStart[b + 1];
+  for (int64_t plane = 0; plane < s.planes; ++plane) {
+    uint8_t* base = args->destination.bitmapData + uint64_t(plane) * s.planeBytes;
+    LWPopulatePages(base + lo, hi - lo);
+  }
+}
+
 void LWHueShiftColorTableThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
+  populateBand(args);
   computeEntries(args);
   args->table->phase.arrive_and_wait();
   finishWrites(args, true);
