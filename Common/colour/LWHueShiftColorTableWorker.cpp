@@ -261,22 +261,8 @@ void HueShiftTablePhaseEnd::operator()() noexcept {
   s.chosen = w;
 }
 
-// A new destination's pages are made by the kernel, band by band in parallel, before any scattered
-// write can fault them in one at a time. No byte is written here.
-void populateBand(HueShiftThreadArgs* args) {
-  HueShiftTableSchedule& s = *args->table;
-  if (!s.copySource) return;
-  const uint64_t b = args->index;
-  const uint64_t lo = s.bandStart[b], hi = b + 1 == s.workers ? s.planeBytes : s.bandStart[b + 1];
-  for (int64_t plane = 0; plane < s.planes; ++plane) {
-    uint8_t* base = args->destination.bitmapData + uint64_t(plane) * s.planeBytes;
-    LWPopulatePages(base + lo, hi - lo);
-  }
-}
-
 void LWHueShiftColorTableThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
-  populateBand(args);
   computeEntries(args);
   args->table->phase.arrive_and_wait();
   finishWrites(args, true);

@@ -1,5 +1,5 @@
-// Page hints for the hue shift's destination: huge pages and populating a band's pages in
-// parallel, so that scattered writes neither fault nor miss the TLB one page at a time.
+// A page hint for the hue shift's new destination: huge pages, so that scattered writes
+// neither fault nor miss the TLB one small page at a time.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,16 +21,6 @@ bool innerPages(uint8_t* p, uint64_t n, uintptr_t* start, uintptr_t* length) {
 }
 
 }  // namespace
-
-void LWPopulatePages(uint8_t* p, uint64_t n) {
-#ifdef MADV_POPULATE_WRITE
-  uintptr_t a, len;
-  if (innerPages(p, n, &a, &len)) madvise(reinterpret_cast<void*>(a), len, MADV_POPULATE_WRITE);
-#else
-  (void)p;
-  (void)n;
-#endif
-}
 
 void LWPreferHugePages(uint8_t* p, uint64_t n) {
   uintptr_t a, len;

@@ -100,9 +100,6 @@ void LWHueShiftColorTableFinish(HueShiftThreadArgs* args);
 void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s);
 void LWHueShiftRows(HueShiftThreadArgs* args);
 
-// Asks the kernel to back [p, p + n) with pages now (whole pages inside the range only); a hint,
-// silently ignored where unsupported. Writes nothing.
-void LWPopulatePages(uint8_t* p, uint64_t n);
 // Asks for huge pages for [p, p + n): fewer page faults and TLB misses for scattered writes.
 void LWPreferHugePages(uint8_t* p, uint64_t n);
 
