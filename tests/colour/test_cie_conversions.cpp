@@ -1,4 +1,5 @@
-// CIE XYZ, Lab, Luv and LCh against published values, and the RGB<->LCh composites.
+// CIE XYZ, Lab, Luv and LCh against published values, and round trips through
+// the RGB<->LCh composites.
 #include <gtest/gtest.h>
 
 #include <cmath>

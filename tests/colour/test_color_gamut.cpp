@@ -1,4 +1,5 @@
-// LWColorGamut tables and look-ups, LWLChColor, and the gamut's small helpers.
+// LWColorGamut tables and look-ups, LWLChColor, and the gamut's small helpers
+// (row matrices, ray and triangle).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,4 +1,5 @@
-// Numbers, angles, periodic helpers, packers, transfer curves and the device colour models.
+// Numbers, angles, periodic helpers, packers and transfer curves, and the
+// device colour models HSB, HSL and HCL.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -74,6 +75,8 @@ TEST(ColorMath, MapRangeAndRounding) {
   EXPECT_NEAR(LWMapRange(15, 0, 10, 0, 1), 1.5, 1e-12);
   EXPECT_EQ(LWRoundToMultiple(2.5, 1), 3);
   EXPECT_EQ(LWRoundToMultiple(7.2, 5), 5);
+  EXPECT_EQ(LWStepUpULPs(1.0, 1), std::nextafter(1.0, 2.0));
+  EXPECT_EQ(LWStepDownULPs(1.0, 2), 1.0 - 2 * (1.0 - std::nextafter(1.0, 0.0)));
 }
 
 TEST(ColorMath, ArcTangentsStayClose) {

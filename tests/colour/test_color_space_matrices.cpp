@@ -136,6 +136,7 @@ struct ProfileCase {
 const ProfileCase kProfiles[] = {
     {"sRGB v4", test_profiles::sRGBv4, &kIECsRGB, 1e-4},
     {"sRGB v2 (D65 wtpt)", test_profiles::sRGBv2, &kIECsRGB, 1e-4},
+    {"sRGB v2 (colorants not adapted)", test_profiles::sRGBv2Unadapted, &kIECsRGB, 1e-4},
     {"Adobe RGB (1998)", test_profiles::adobeRGB1998, &kAdobeRGB, 2e-4},
     {"table-based sRGB", test_profiles::tableBasedRGB, &kIECsRGB, 5e-4},
 };

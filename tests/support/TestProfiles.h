@@ -1,5 +1,5 @@
-// ICC profiles made with Little CMS for tests: sRGB v4 and v2, Adobe RGB (1998),
-// grey, and a table-based RGB profile without colorant tags.
+// ICC profiles made with Little CMS for tests: sRGB v4 and v2 (adapted and not), Adobe
+// RGB (1998), grey, and a table-based RGB profile without colorant tags.
 #pragma once
 
 #include <lcms2.h>
@@ -46,6 +46,23 @@ inline std::vector<uint8_t> sRGBv2Bytes() {
   cmsWriteTag(p, cmsSigMediaWhitePointTag, &d65);
   cmsWriteTag(p, cmsSigChromaticAdaptationTag, nullptr);
   setDescription(p, "sRGB v2 test");
+  return takeBytes(p);
+}
+
+// An old-style v2 sRGB whose colorants are not adapted to D50: they sum to the D65
+// white, and "wtpt" is D65 too.
+inline std::vector<uint8_t> sRGBv2UnadaptedBytes() {
+  cmsHPROFILE p = cmsCreate_sRGBProfile();
+  if (!p) return {};
+  cmsSetProfileVersion(p, 2.1);
+  const cmsCIEXYZ r = {0.4124564, 0.2126729, 0.0193339}, g = {0.3575761, 0.7151522, 0.1191920},
+                  b = {0.1804375, 0.0721750, 0.9503041}, w = {0.95047, 1.0, 1.08883};
+  cmsWriteTag(p, cmsSigRedColorantTag, &r);
+  cmsWriteTag(p, cmsSigGreenColorantTag, &g);
+  cmsWriteTag(p, cmsSigBlueColorantTag, &b);
+  cmsWriteTag(p, cmsSigMediaWhitePointTag, &w);
+  cmsWriteTag(p, cmsSigChromaticAdaptationTag, nullptr);
+  setDescription(p, "sRGB v2 unadapted test");
   return takeBytes(p);
 }
 
@@ -121,6 +138,7 @@ inline std::vector<uint8_t> tableBasedRGBBytes() {
 
 inline std::shared_ptr<const ColorSpace> sRGBv4() { return ColorSpace::fromICC(sRGBv4Bytes()); }
 inline std::shared_ptr<const ColorSpace> sRGBv2() { return ColorSpace::fromICC(sRGBv2Bytes()); }
+inline std::shared_ptr<const ColorSpace> sRGBv2Unadapted() { return ColorSpace::fromICC(sRGBv2UnadaptedBytes()); }
 inline std::shared_ptr<const ColorSpace> adobeRGB1998() { return ColorSpace::fromICC(adobeRGB1998Bytes()); }
 inline std::shared_ptr<const ColorSpace> grey() { return ColorSpace::fromICC(greyBytes()); }
 inline std::shared_ptr<const ColorSpace> tableBasedRGB() { return ColorSpace::fromICC(tableBasedRGBBytes()); }
