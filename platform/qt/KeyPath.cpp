@@ -1,0 +1,96 @@
+// Dotted key-path reading, writing and watching over QMetaProperty.
+// A path is followed afresh on every access, so it always reflects the current object graph.
+#include "KeyPath.h"
+
+#include <QStringList>
+
+namespace {
+
+const QLatin1String kSelf("self");
+
+QMetaProperty propertyNamed(const QObject* object, const QString& name) {
+  const QMetaObject* meta = object->metaObject();
+  const int index = meta->indexOfProperty(name.toUtf8().constData());
+  return index < 0 ? QMetaProperty() : meta->property(index);
+}
+
+QObject* objectIn(const QVariant& value) {
+  if (!(value.metaType().flags() & QMetaType::PointerToQObject)) return nullptr;
+  return *static_cast<QObject* const*>(value.constData());
+}
+
+}  // namespace
+
+KeyPathTarget resolveKeyPath(QObject* object, const QString& keyPath) {
+  KeyPathTarget target;
+  if (!object || keyPath.isEmpty()) return target;
+  const QStringList segments = keyPath.split(QLatin1Char('.'));
+  QObject* current = object;
+  for (qsizetype i = 0; i < segments.size(); ++i) {
+    const QString& segment = segments[i];
+    const bool last = i + 1 == segments.size();
+    if (segment == kSelf) {
+      if (last) {
+        target.owner = current;
+        target.ok = true;
+      }
+      continue;
+    }
+    const QMetaProperty property = propertyNamed(current, segment);
+    if (!property.isValid()) return target;
+    if (last) {
+      target.owner = current;
+      target.property = property;
+      target.ok = true;
+      return target;
+    }
+    current = objectIn(property.read(current));
+    if (!current) return target;
+  }
+  return target;
+}
+
+QVariant valueForKeyPath(QObject* object, const QString& keyPath) {
+  const KeyPathTarget target = resolveKeyPath(object, keyPath);
+  if (!target.ok) return {};
+  if (!target.property.isValid()) return QVariant::fromValue(target.owner);
+  return target.property.read(target.owner);
+}
+
+bool setValueForKeyPath(QObject* object, const QString& keyPath, const QVariant& value) {
+  const KeyPathTarget target = resolveKeyPath(object, keyPath);
+  if (!target.ok || !target.property.isValid() || !target.property.isWritable()) return false;
+  QVariant converted = value;
+  const QMetaType type = target.property.metaType();
+  if (type.id() != QMetaType::QVariant && converted.metaType() != type && !converted.convert(type))
+    return false;
+  return target.property.write(target.owner, converted);
+}
+
+KeyPathObserver::KeyPathObserver(QObject* observed, const QString& keyPath, QObject* parent)
+    : QObject(parent), observed_(observed), keyPath_(keyPath) {
+  follow();
+}
+
+void KeyPathObserver::onNotify() {
+  follow();
+  emit changed();
+}
+
+void KeyPathObserver::follow() {
+  for (const QMetaObject::Connection& c : std::as_const(connections_)) disconnect(c);
+  connections_.clear();
+  if (!observed_) return;
+  static const QMetaMethod slot =
+      staticMetaObject.method(staticMetaObject.indexOfSlot("onNotify()"));
+  const QStringList segments = keyPath_.split(QLatin1Char('.'));
+  QObject* current = observed_;
+  for (qsizetype i = 0; i < segments.size() && current; ++i) {
+    if (segments[i] == kSelf) continue;
+    const QMetaProperty property = propertyNamed(current, segments[i]);
+    if (!property.isValid()) return;
+    if (property.hasNotifySignal())
+      connections_.append(connect(current, property.notifySignal(), this, slot));
+    if (i + 1 < segments.size()) current = objectIn(property.read(current));
+  }
+}
