@@ -1,2 +1,0 @@
-// Placeholder until this subsystem has tests of its own.
-#include <gtest/gtest.h>

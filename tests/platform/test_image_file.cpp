@@ -1,0 +1,311 @@
+// Image files: encoder round trips per format and layout, multi-page TIFF, and the refusal
+// of non-RGB, truncated, huge and non-image files.
+#include "ImageEncoder.h"
+#include "ImageFile.h"
+#include "ImageFixtures.h"
+
+#include <OpenImageIO/imageio.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace fixtures;
+
+namespace {
+
+std::string scratch(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("tintamar-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+// A premultiplied-safe pattern: alpha 255 anywhere, else alpha M/5 with colours 0 or M/5 (exact both ways).
+void fillPattern(BitmapImageRep& rep) {
+  const uint32_t M = rep.bitsPerSample() == 8 ? 255 : 65535;
+  const int64_t spp = rep.samplesPerPixel();
+  const int64_t colour = spp - (rep.hasAlpha() ? 1 : 0);
+  for (int64_t y = 0; y < rep.pixelsHigh(); ++y)
+    for (int64_t x = 0; x < rep.pixelsWide(); ++x) {
+      const bool opaque = !rep.hasAlpha() || (x + y) % 3 != 0;
+      for (int64_t c = 0; c < colour; ++c) {
+        uint32_t v = uint32_t((x * 37 + y * 101 + c * 59) * (M == 255 ? 1 : 257 + 3)) % (M + 1);
+        if (!opaque) v = ((x + c) % 2) ? M / 5 : 0;
+        if (!opaque && !rep.alphaPremultiplied() && v) v = M;  // the straight form of M/5 over alpha M/5
+        setSample(rep, x, y, c, v);
+      }
+      if (rep.hasAlpha()) setSample(rep, x, y, spp - 1, opaque ? M : M / 5);
+    }
+}
+
+// Logical sample of a premultiplied or straight bitmap in premultiplied form.
+uint32_t premultipliedSample(const BitmapImageRep& rep, int64_t x, int64_t y, int64_t s) {
+  const uint32_t v = sample(rep, x, y, s);
+  if (!rep.hasAlpha() || rep.alphaPremultiplied() || s == rep.samplesPerPixel() - 1) return v;
+  const uint64_t M = rep.bitsPerSample() == 8 ? 255 : 65535;
+  return uint32_t((uint64_t(v) * sample(rep, x, y, rep.samplesPerPixel() - 1) + M / 2) / M);
+}
+
+ImageEncodeOptions as(ImageFileType type) {
+  ImageEncodeOptions o;
+  o.type = type;
+  return o;
+}
+
+std::shared_ptr<BitmapImageRep> readBack(const std::vector<uint8_t>& bytes, ImageFileReadOptions o = {}) {
+  ImageFileResult r = readImageData(bytes.data(), bytes.size(), o);
+  EXPECT_TRUE(r.ok()) << r.error;
+  return r.ok() ? r.images.front() : nullptr;
+}
+
+}  // namespace
+
+TEST(ImageEncoder, TIFFAndPNGRoundTripsAreExactWithProfileAndResolution) {
+  using F = BitmapImageRep::FormatFlags;
+  struct Case { const char* name; BitmapImageRep::Layout l; };
+  const Case layouts[] = {
+      {"rgb8", layout(7, 5, 8, 3, false)},
+      {"rgb16", layout(7, 5, 16, 3, false)},
+      {"rgba8 straight", layout(7, 5, 8, 4, true, F::AlphaNonpremultiplied)},
+      {"rgba16 straight", layout(7, 5, 16, 4, true, F::AlphaNonpremultiplied)},
+      {"rgba8 premultiplied", layout(7, 5, 8, 4, true)},
+      {"rgba16 premultiplied planar", layout(7, 5, 16, 4, true, 0, true)},
+      {"argb8 straight, padded rows", layout(7, 5, 8, 4, true, F::AlphaFirst | F::AlphaNonpremultiplied, false, 40)},
+      {"grey8", layout(7, 5, 8, 1, false)},
+      {"grey+alpha16 straight", layout(7, 5, 16, 2, true, F::AlphaNonpremultiplied)},
+  };
+  const auto profile = adobeLikeSpace();
+  for (ImageFileType type : {ImageFileType::TIFF, ImageFileType::PNG}) {
+    for (const Case& c : layouts) {
+      SCOPED_TRACE(std::string(imageFileExtension(type)) + " " + c.name);
+      auto rep = BitmapImageRep::create(c.l, c.l.samplesPerPixel >= 3 ? profile : ColorSpace::genericGray());
+      ASSERT_TRUE(rep);
+      fillPattern(*rep);
+      rep->setSize(3.5, 2.5);  // 144 dpi
+      ImageEncodeOptions o;
+      o.type = type;
+      std::string error;
+      auto bytes = encodeImage(*rep, o, &error);
+      ASSERT_TRUE(bytes) << error;
+      auto back = readBack(*bytes);
+      ASSERT_TRUE(back);
+      EXPECT_EQ(back->bitsPerSample(), rep->bitsPerSample());
+      EXPECT_EQ(back->samplesPerPixel(), rep->samplesPerPixel());
+      EXPECT_FALSE(back->isPlanar());
+      EXPECT_FALSE(back->bitmapFormat() & BitmapImageRep::AlphaFirst);
+      if (type == ImageFileType::TIFF && rep->hasAlpha()) {
+        EXPECT_EQ(back->alphaPremultiplied(), rep->alphaPremultiplied());
+      }
+      EXPECT_EQ(*back->colorSpace(), *rep->colorSpace());
+      EXPECT_NEAR(back->width(), 3.5, 1e-3);
+      EXPECT_NEAR(back->height(), 2.5, 1e-3);
+      for (int64_t y = 0; y < 5; ++y)
+        for (int64_t x = 0; x < 7; ++x)
+          for (int64_t s = 0; s < rep->samplesPerPixel(); ++s)
+            ASSERT_EQ(premultipliedSample(*back, x, y, s), premultipliedSample(*rep, x, y, s))
+                << "pixel " << x << "," << y << " sample " << s;
+    }
+  }
+}
+
+TEST(ImageEncoder, JPEGCompositesAlphaOverWhiteAndKeepsProfile) {
+  using F = BitmapImageRep::FormatFlags;
+  for (uint64_t format : {uint64_t(0), uint64_t(F::AlphaNonpremultiplied)}) {
+    auto rep = BitmapImageRep::create(layout(16, 16, 8, 4, true, format), adobeLikeSpace());
+    ASSERT_TRUE(rep);
+    for (int64_t y = 0; y < 16; ++y)
+      for (int64_t x = 0; x < 16; ++x) {
+        const bool left = x < 8;  // left half transparent, right half opaque blue
+        for (int s = 0; s < 4; ++s) setSample(*rep, x, y, s, left ? 0 : (s == 2 || s == 3 ? 255 : 0));
+      }
+    rep->setSize(8, 8);
+    std::string error;
+    auto bytes = encodeImage(*rep, as(ImageFileType::JPEG), &error);
+    ASSERT_TRUE(bytes) << error;
+    auto back = readBack(*bytes);
+    ASSERT_TRUE(back);
+    EXPECT_FALSE(back->hasAlpha());
+    EXPECT_EQ(*back->colorSpace(), *rep->colorSpace());
+    EXPECT_NEAR(back->width(), 8, 1e-3);
+    for (int s = 0; s < 3; ++s) EXPECT_GT(sample(*back, 2, 8, s), 245u) << "transparent becomes white";
+    EXPECT_LT(sample(*back, 13, 8, 0), 20u);
+    EXPECT_GT(sample(*back, 13, 8, 2), 235u);
+  }
+}
+
+TEST(ImageEncoder, JPEGQualityIsClamped) {
+  auto rep = BitmapImageRep::create(layout(24, 24, 8, 3, false), nullptr);
+  ASSERT_TRUE(rep);
+  fillPattern(*rep);
+  auto at = [&](double q) {
+    ImageEncodeOptions o;
+    o.type = ImageFileType::JPEG;
+    o.jpegQuality = q;
+    return encodeImage(*rep, o).value_or(std::vector<uint8_t>{});
+  };
+  EXPECT_EQ(at(1.7), at(1.0));
+  EXPECT_EQ(at(-0.3), at(0.0));
+  EXPECT_NE(at(0.0), at(1.0));
+}
+
+TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndRoundTripsOtherwise) {
+  for (auto [w, h] : {std::pair{31, 40}, std::pair{40, 8}}) {
+    auto small = BitmapImageRep::create(layout(w, h, 8, 3, false), nullptr);
+    std::string error;
+    EXPECT_FALSE(encodeImage(*small, as(ImageFileType::JPEG2000), &error));
+    EXPECT_NE(error.find("32"), std::string::npos) << error;
+  }
+  auto rep = BitmapImageRep::create(layout(40, 33, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied), nullptr);
+  fillPattern(*rep);
+  std::string error;
+  auto bytes = encodeImage(*rep, as(ImageFileType::JPEG2000), &error);
+  ASSERT_TRUE(bytes) << error;
+  auto back = readBack(*bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->pixelsWide(), 40);
+  EXPECT_EQ(back->pixelsHigh(), 33);
+  EXPECT_TRUE(back->hasAlpha());
+}
+
+TEST(ImageFile, MultiPageTIFFGivesEveryPageOnRequest) {
+  auto a = BitmapImageRep::create(layout(5, 4, 8, 3, false), nullptr);
+  auto b = BitmapImageRep::create(layout(3, 2, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied), nullptr);
+  auto c = BitmapImageRep::create(layout(6, 6, 8, 1, false), ColorSpace::genericGray());
+  for (auto* r : {a.get(), b.get(), c.get()}) fillPattern(*r);
+  ImageEncodeOptions o;
+  o.attributes["ImageDescription"] = "page zero";
+  std::string error;
+  auto bytes = encodeTIFFPages({a.get(), b.get(), c.get()}, o, &error);
+  ASSERT_TRUE(bytes) << error;
+  const std::string path = scratch("pages.tiff");
+  writeFile(path, *bytes);
+
+  ImageFileResult first = readImageFile(path);
+  ASSERT_TRUE(first.ok()) << first.error;
+  EXPECT_EQ(first.images.size(), 1u);
+  EXPECT_EQ(first.format, "tiff");
+
+  ImageFileResult all = readImageFile(path, {.allPages = true});
+  ASSERT_TRUE(all.ok()) << all.error;
+  ASSERT_EQ(all.images.size(), 3u);
+  EXPECT_EQ(all.images[1]->pixelsWide(), 3);
+  EXPECT_EQ(all.images[1]->bitsPerSample(), 16);
+  EXPECT_EQ(sample(*all.images[1], 2, 1, 1), sample(*b, 2, 1, 1));
+  EXPECT_EQ(all.images[2]->samplesPerPixel(), 1);
+
+  auto in = OIIO::ImageInput::open(path);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->spec().get_string_attribute("ImageDescription"), "page zero");
+  ASSERT_TRUE(in->seek_subimage(1, 0));
+  EXPECT_EQ(in->spec().get_string_attribute("ImageDescription"), "");
+}
+
+TEST(ImageFile, NonRGBImagesAreRecognisedAndRefusedOnRequest) {
+  // Grey.
+  auto grey = BitmapImageRep::create(layout(4, 4, 8, 1, false), ColorSpace::genericGray());
+  const std::string greyPath = scratch("grey.png");
+  writeFile(greyPath, *encodeImage(*grey, as(ImageFileType::PNG)));
+
+  // CMYK TIFF: the reader turns it into RGB, the file is still CMYK.
+  const std::string cmykPath = scratch("cmyk.tiff");
+  {
+    OIIO::ImageSpec spec(4, 4, 4, OIIO::TypeDesc::UINT8);
+    spec.attribute("tiff:ColorSpace", "CMYK");
+    spec.channelnames = {"C", "M", "Y", "K"};
+    spec.alpha_channel = -1;
+    auto out = OIIO::ImageOutput::create(cmykPath);
+    ASSERT_TRUE(out && out->open(cmykPath, spec));
+    std::vector<uint8_t> px(64, 40);
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, px.data()));
+    out->close();
+  }
+
+  // RGB pixels under a grey profile.
+  const std::string mislabelled = scratch("mislabelled.tiff");
+  {
+    auto rgb = BitmapImageRep::create(layout(4, 4, 8, 3, false), ColorSpace::genericGray());
+    writeFile(mislabelled, *encodeImage(*rgb, as(ImageFileType::TIFF)));
+  }
+
+  for (const std::string& path : {greyPath, cmykPath, std::string(TINTAMAR_TEST_DATA "/cmyk.jpg"), mislabelled}) {
+    SCOPED_TRACE(path);
+    ImageFileResult plain = readImageFile(path);
+    ASSERT_TRUE(plain.ok()) << plain.error;
+    EXPECT_FALSE(plain.images.front()->colorSpace()->isRGB());
+    ImageFileResult strict = readImageFile(path, {.requireRGB = true});
+    EXPECT_FALSE(strict.ok());
+    EXPECT_TRUE(strict.images.empty());
+    EXPECT_EQ(strict.code, ImageFileError::NotRGB);
+    EXPECT_NE(strict.error.find("not an RGB image"), std::string::npos) << strict.error;
+  }
+}
+
+TEST(ImageFile, DamagedMissingHugeAndNonImageFilesGiveClearErrors) {
+  auto rep = BitmapImageRep::create(layout(64, 64, 8, 3, false), nullptr);
+  fillPattern(*rep);
+  struct Case { std::string name; std::vector<uint8_t> bytes; ImageFileError code; };
+  std::vector<Case> cases;
+  for (ImageFileType t : {ImageFileType::PNG, ImageFileType::TIFF, ImageFileType::JPEG}) {
+    ImageEncodeOptions o;
+    o.type = t;
+    o.lzw = false;
+    std::vector<uint8_t> whole = *encodeImage(*rep, o);
+    std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(whole.size() / 2));
+    cases.push_back({std::string("truncated.") + imageFileExtension(t), cut, ImageFileError::Corrupt});
+  }
+  const std::string text = "just some text, no pixels at all\n";
+  cases.push_back({"notes.png", std::vector<uint8_t>(text.begin(), text.end()), ImageFileError::NotAnImage});
+  cases.push_back({"empty.tiff", {}, ImageFileError::NotAnImage});
+
+  // A grey TIFF directory declaring 70000 × 70000 pixels (4.9 GB) and no more.
+  std::vector<uint8_t> huge = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&](uint16_t v) { huge.push_back(uint8_t(v)); huge.push_back(uint8_t(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+    put16(tag); put16(type); put32(1); type == 3 ? (put16(uint16_t(value)), put16(0)) : put32(value);
+  };
+  put16(9);
+  entry(256, 4, 70000); entry(257, 4, 70000); entry(258, 3, 8); entry(259, 3, 1); entry(262, 3, 1);
+  entry(273, 4, 200); entry(277, 3, 1); entry(278, 4, 70000); entry(279, 4, 70000u * 70000u);
+  put32(0);
+  cases.push_back({"huge.tiff", huge, ImageFileError::TooLarge});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = scratch(c.name);
+    writeFile(path, c.bytes);
+    ImageFileResult r = readImageFile(path);
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(r.images.empty());
+    EXPECT_EQ(int(r.code), int(c.code)) << r.error;
+    EXPECT_NE(r.error.find(c.name), std::string::npos) << r.error;
+    ImageFileResult m = readImageData(c.bytes.data(), c.bytes.size());
+    EXPECT_FALSE(m.ok());
+    EXPECT_FALSE(m.error.empty());
+  }
+  ImageFileResult missing = readImageFile(scratch("does-not-exist.png"));
+  EXPECT_EQ(missing.code, ImageFileError::CannotOpen);
+  EXPECT_NE(missing.error.find("does-not-exist.png"), std::string::npos);
+}
+
+TEST(ImageFile, ResolutionGivesTheSizeInPointsAnd72DpiWithoutOne) {
+  auto rep = BitmapImageRep::create(layout(300, 150, 8, 3, false), nullptr);
+  rep->setSize(72, 36);  // 300 dpi
+  auto back = readBack(*encodeImage(*rep, as(ImageFileType::PNG)));  // PNG stores pixels per metre
+  ASSERT_TRUE(back);
+  EXPECT_NEAR(back->width(), 72, 0.05);
+  EXPECT_NEAR(back->height(), 36, 0.05);
+
+  OIIO::ImageSpec spec(30, 20, 3, OIIO::TypeDesc::UINT8);
+  const std::string path = scratch("nores.tga");
+  auto out = OIIO::ImageOutput::create(path);
+  ASSERT_TRUE(out && out->open(path, spec));
+  std::vector<uint8_t> px(30 * 20 * 3, 9);
+  ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, px.data()));
+  out->close();
+  ImageFileResult r = readImageFile(path);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_DOUBLE_EQ(r.images.front()->width(), 30);
+  EXPECT_DOUBLE_EQ(r.images.front()->height(), 20);
+  EXPECT_TRUE(r.images.front()->colorSpace()->isRGB());
+}
