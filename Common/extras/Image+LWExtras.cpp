@@ -2,6 +2,7 @@
 // cropping, rotation, tinting, bitmaps, file-format data and saving into a folder.
 #include "Image+LWExtras.h"
 
+#include "BitmapImageRep+Utilities.h"
 #include "Image+BitmapImageRep.h"
 
 #include <QDebug>
@@ -161,6 +162,28 @@ QImage imageRotatedByDegrees(const QImage& image, double degrees) {
   out.setDotsPerMeterX(image.dotsPerMeterX());
   out.setDotsPerMeterY(image.dotsPerMeterY());
   return out;
+}
+
+std::optional<QImage> imageTintedWithColor(const QImage& image, const QColor& color) {
+  // The tint reads 8-bit RGBA only: every other format is converted into a fresh copy first,
+  // so the receiver is never touched.
+  const std::shared_ptr<BitmapImageRep> rep =
+      image.isNull() ? nullptr : bitmapImageRep(image.convertToFormat(QImage::Format_RGBA8888));
+  if (!rep) {
+    qWarning() << "Can't get or create a bitmap image rep";
+    return std::nullopt;
+  }
+  // Greys have hue 0 on the original platform, not Qt's -1.
+  const double hue = std::max(0.0, double(color.toHsv().hsvHueF()));
+  if (!tintWithHue(*rep, hue * 360)) {
+    qWarning() << "Can't get or create a bitmap image rep";
+    return std::nullopt;
+  }
+  QImage tinted = imageFromBitmapImageRep(*rep);
+  if (tinted.isNull()) return std::nullopt;
+  tinted.setDotsPerMeterX(image.dotsPerMeterX());
+  tinted.setDotsPerMeterY(image.dotsPerMeterY());
+  return tinted;
 }
 
 std::shared_ptr<BitmapImageRep> bitmapImageRep(const ImageSet& image) {

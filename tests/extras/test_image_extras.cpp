@@ -211,6 +211,22 @@ TEST(ImageExtras, RotationTurnsBothWays) {
   EXPECT_TRUE(imageRotatedByDegrees(image, std::nan("")).isNull());
 }
 
+TEST(ImageExtras, TintingMakesATintedCopy) {
+  QImage image(3, 1, QImage::Format_RGBA64);  // not 8-bit: converted before tinting
+  image.setPixelColor(0, 0, QColor(255, 0, 0));
+  image.setPixelColor(1, 0, QColor(128, 128, 128));
+  image.setPixelColor(2, 0, QColor(255, 0, 0, 128));
+  const QImage original = image.copy();
+  const std::optional<QImage> tinted = imageTintedWithColor(image, QColor::fromHsvF(1.0f / 3, 1, 1));
+  ASSERT_TRUE(tinted.has_value());
+  ASSERT_EQ(tinted->size(), image.size());
+  EXPECT_EQ(tinted->pixelColor(0, 0), QColor(0, 255, 0));        // red at hue 120° is green
+  EXPECT_EQ(tinted->pixelColor(1, 0), QColor(128, 128, 128));    // greys stay
+  EXPECT_EQ(tinted->pixelColor(2, 0), QColor(0, 255, 0, 128));   // alpha stays
+  EXPECT_EQ(image, original);
+  EXPECT_FALSE(imageTintedWithColor(QImage(), Qt::red).has_value());
+}
+
 TEST(ImageExtras, BitmapOfASize) {
   const auto rep = bitmapImageRepOfSize(filled(40, 40, Qt::red), QSizeF(10.7, 5.2), ColorSpace::genericGray());
   ASSERT_TRUE(rep);
