@@ -2,6 +2,7 @@
 #include "BitmapImageRep.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -51,7 +52,9 @@ std::shared_ptr<BitmapImageRep> BitmapImageRep::create(const Layout& layout, std
   if (!rep) return fail(error, "Out of memory."), nullptr;
   rep->layout_ = l;
   const uint64_t bytes = uint64_t(l.bytesPerRow) * uint64_t(l.pixelsHigh) * uint64_t(rep->numberOfPlanes());
-  rep->data_.reset(new (std::nothrow) uint8_t[bytes]());
+  // calloc: large blocks come zeroed from the system, so no pass over them here; the
+  // pages are touched first by whoever fills them (the hue shift does so in parallel).
+  rep->data_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
   if (!rep->data_) return fail(error, "Out of memory for the image's pixels."), nullptr;
   rep->space_ = space ? std::move(space) : ColorSpace::sRGB();
   rep->width_ = double(l.pixelsWide);

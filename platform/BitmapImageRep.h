@@ -5,6 +5,7 @@
 #include "ColorSpace.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,8 +79,12 @@ class BitmapImageRep {
  private:
   BitmapImageRep() = default;
 
+  struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+
   Layout layout_;
-  std::unique_ptr<uint8_t[]> data_;
+  std::unique_ptr<uint8_t[], FreeDeleter> data_;
   std::shared_ptr<const ColorSpace> space_;
   double width_ = 0;
   double height_ = 0;

@@ -1,0 +1,206 @@
+// The hue-shift driver: validation of the bitmap, mask and colour table, the destination,
+// the normalised record, and starting and joining the workers.
+#include "BitmapImageRep+HueShift.h"
+
+#include <sched.h>
+
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "BitmapImageRep+PixelAccess.h"
+#include "LWColorGamut.h"
+#include "LWColorSpaceMatrices.h"
+#include "LWHueShiftWorkers.h"
+#include "LWMatrix3x3.h"
+
+namespace {
+
+bool maskFits(const HueShiftParameters& p, const PixelManipulationOffsets& src) {
+  if (!p.exMaskData) return true;
+  return p.exMaskPixelsWide == uint64_t(src.pixelsWide) && p.exMaskPixelsHigh == uint64_t(src.pixelsHigh) &&
+         p.exMaskBytesPerRow >= uint64_t(src.pixelsWide);
+}
+
+bool tableFits(const HueShiftParameters& p, const PixelManipulationOffsets& src) {
+  const LChColorTable& t = p.colorTable;
+  return t.colors && t.locations && t.colorSpaceModel >= 0 && uint64_t(t.colorSpaceModel) == p.colorSpaceModel &&
+         p.colorTablePixelsWide == src.pixelsWide && p.colorTablePixelsHigh == src.pixelsHigh &&
+         p.colorTableBytesPerRow == src.bytesPerRow && p.colorTableBytesPerPixel == src.bytesPerPixel &&
+         p.colorTableImageGamma == p.imageGamma &&
+         t.locationCount == uint64_t(src.pixelsWide) * uint64_t(src.pixelsHigh);
+}
+
+PixelManipulationOffsets maskOffsets(const HueShiftParameters& p, const PixelManipulationOffsets& src) {
+  PixelManipulationOffsets m;
+  if (!p.exMaskData) return m;
+  m.valid = true;
+  m.pixelsWide = src.pixelsWide;
+  m.pixelsHigh = src.pixelsHigh;
+  m.bitsPerSample = 8;
+  m.samplesPerPixel = 1;
+  m.bytesPerRow = int64_t(p.exMaskBytesPerRow);
+  m.bitsPerPixel = 8;
+  m.bytesPerPixel = 1;
+  m.numberOfPlanes = 1;
+  // Only read; the record's data pointer is writable for the writers' sake.
+  m.bitmapData = const_cast<uint8_t*>(p.exMaskData);
+  return m;
+}
+
+// The matrices of the LCh conversions: the gamut's, or the colour space's without a gamut.
+bool conversionMatrices(const HueShiftParameters& p, const BitmapImageRep& src, Matrix3x3* rgbToXyz,
+                        Matrix3x3* xyzToRgb) {
+  if (p.colorSpaceModel >= 2) return true;
+  if (p.colorGamut) {
+    p.colorGamut->copy_RGB_to_XYZ_matrix(rgbToXyz);
+    p.colorGamut->copy_XYZ_to_RGB_matrix(xyzToRgb);
+    return true;
+  }
+  return LWRGBToXYZMatrixFromColorSpace(rgbToXyz, src.colorSpace()) &&
+         LWXYZToRGBMatrixFromColorSpace(xyzToRgb, src.colorSpace());
+}
+
+// Starts one thread per args entry on body; a worker that cannot be started is left to finish(i)
+// on this thread after the others are joined.
+template <class Body, class Drop, class Finish>
+void runWorkers(std::vector<HueShiftThreadArgs>& args, Body body, Drop drop, Finish finish) {
+  std::vector<std::thread> threads;
+  std::vector<uint64_t> failed;
+  threads.reserve(args.size());
+  for (HueShiftThreadArgs& a : args) {
+    try {
+      threads.emplace_back(body, &a);
+    } catch (const std::system_error&) {
+      failed.push_back(a.index);
+      drop();
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  for (uint64_t i : failed) finish(&args[i]);
+}
+
+// 8-bit images: the workers' bands are equal runs of pixels; band i starts at its first pixel.
+bool prepareTableSchedule(HueShiftTableSchedule& s, const HueShiftParameters& p, const PixelManipulationOffsets& src) {
+  const LChColorTable& t = p.colorTable;
+  s.count = t.count;
+  s.colors = t.colors;
+  s.locations = t.locations;
+  s.locationCount = t.locationCount;
+  const uint64_t W = uint64_t(src.pixelsWide), H = uint64_t(src.pixelsHigh);
+  const uint64_t bpr = uint64_t(src.bytesPerRow), bpp = uint64_t(src.bytesPerPixel);
+  const uint64_t pixels = W * H, n = s.workers;
+  s.bandStart.resize(n + 1);
+  for (uint64_t i = 0; i < n; ++i) {
+    const uint64_t first = pixels * i / n;
+    s.bandStart[i] = (first / W) * bpr + (first % W) * bpp;
+  }
+  s.bandStart[n] = (H - 1) * bpr + (W - 1) * bpp + 1;
+  s.planeBytes = bpr * H;
+  s.planes = src.isPlanar ? src.samplesPerPixel : 1;
+  s.colorBytes.reset(new (std::nothrow) uint8_t[s.count][4]);
+  s.written.reset(new (std::nothrow) uint8_t[s.count]);
+  s.bandEnds.reset(new (std::nothrow) uint32_t[s.count * n]);
+  return s.colorBytes && s.written && s.bandEnds;
+}
+
+}  // namespace
+
+uint64_t LWActiveProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  const int n = CPU_COUNT(&set);
+  return n > 0 ? uint64_t(n) : 1;
+}
+
+std::vector<uint64_t> LWHueShiftWorkShares(uint64_t items, uint64_t processors) {
+  if (items == 0) return {};
+  const uint64_t n = std::min(std::max<uint64_t>(processors, 1), items);
+  std::vector<uint64_t> shares(n, items / n);
+  shares.back() = items - (n - 1) * (items / n);
+  return shares;
+}
+
+std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                         const std::shared_ptr<BitmapImageRep>& dest) {
+  return hueShiftWithWorkerLimit(src, std::move(p), dest, LWActiveProcessorCount());
+}
+
+std::shared_ptr<BitmapImageRep> hueShiftWithWorkerLimit(const std::shared_ptr<BitmapImageRep>& src,
+                                                        HueShiftParameters p,
+                                                        const std::shared_ptr<BitmapImageRep>& dest,
+                                                        uint64_t maxWorkers) {
+  if (!src) return nullptr;
+  std::lock_guard<std::recursive_mutex> hold(src->mutex());
+
+  PixelManipulationOffsets so;
+  if (!initializePixelManipulationOffsets(*src, &so, p.imageGamma)) return nullptr;
+  if (so.samplesPerPixel != 3 && so.samplesPerPixel != 4) return nullptr;
+  if (so.bitsPerSample != 8 && so.bitsPerSample != 16) return nullptr;
+  if (so.pixelsWide <= 0 || so.pixelsHigh <= 0) return nullptr;
+  if (!maskFits(p, so)) return nullptr;
+  const bool tablePath = so.bitsPerSample == 8;
+  const uint64_t items = tablePath ? p.colorTable.count : uint64_t(so.pixelsHigh);
+  if (tablePath && items > 0 && !tableFits(p, so)) return nullptr;
+  Matrix3x3 rgbToXyz{}, xyzToRgb{};
+  if (!conversionMatrices(p, *src, &rgbToXyz, &xyzToRgb)) return nullptr;
+
+  // The destination: src itself, dest when its format matches, else a new bitmap that the
+  // workers fill with the source's bytes band by band.
+  std::shared_ptr<BitmapImageRep> out;
+  PixelManipulationOffsets dofs;
+  bool fresh = false;
+  if (dest == src) {
+    out = src;
+    dofs = so;
+  } else if (dest && initializePixelManipulationOffsets(*dest, &dofs, p.imageGamma) && LWPixelFormatsMatch(&so, &dofs)) {
+    out = dest;
+  } else {
+    out = BitmapImageRep::create(src->layout(), src->colorSpace());
+    if (!out) return nullptr;
+    out->setSize(src->width(), src->height());
+    if (!initializePixelManipulationOffsets(*out, &dofs, p.imageGamma)) return nullptr;
+    fresh = true;
+  }
+
+  LWNormalizeHueShiftParameters(&p);
+  if (items == 0) {
+    if (fresh) std::memcpy(out->bitmapData(), src->bitmapData(), src->totalBytes());
+    return out;
+  }
+  const uint64_t n = LWHueShiftWorkShares(items, maxWorkers).size();
+
+  std::vector<HueShiftThreadArgs> args(n);
+  for (uint64_t i = 0; i < n; ++i) {
+    args[i].source = so;
+    args[i].destination = dofs;
+    args[i].mask = maskOffsets(p, so);
+    args[i].parameters = p;
+    args[i].index = i;
+  }
+
+  if (tablePath) {
+    HueShiftTableSchedule s(n);
+    s.copySource = fresh;
+    s.xyzToRgb = xyzToRgb;
+    if (!prepareTableSchedule(s, p, so)) return nullptr;
+    for (HueShiftThreadArgs& a : args) a.table = &s;
+    runWorkers(
+        args, LWHueShiftColorTableThread, [&s] { s.phase.arrive_and_drop(); },
+        [](HueShiftThreadArgs* a) {
+          LWHueShiftColorTableEntries(a);
+          LWHueShiftColorTableBand(a);
+        });
+  } else {
+    HueShiftRowSchedule s;
+    s.rows = uint64_t(so.pixelsHigh);
+    s.copySource = fresh;
+    s.rgbToXyz = rgbToXyz;
+    s.xyzToRgb = xyzToRgb;
+    for (HueShiftThreadArgs& a : args) a.rows = &s;
+    runWorkers(args, LWHueShiftRowsThread, [] {}, LWHueShiftRows);
+  }
+  return out;
+}

@@ -1,0 +1,31 @@
+// The hue shift of a whole bitmap: checks its inputs, picks the destination, and runs one
+// worker per processor (at most one per work item) until every pixel is done.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "BitmapImageRep.h"
+#include "HueShiftParameters.h"
+
+// Shifts src's pixels by p into a destination and returns it: src itself when dest is src (in
+// place), dest when it has exactly src's pixel format, otherwise a new copy of src. nullptr, with
+// nothing written, when src is not 3 or 4 samples of 8 or 16 bits, when the exclusion mask or the
+// colour table (8-bit images) was made for another image, or when memory runs out. Blocks until
+// the workers are done; each prints "thread: N" to standard output.
+std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                         const std::shared_ptr<BitmapImageRep>& dest);
+
+// The same with at most maxWorkers workers in place of the processor count.
+std::shared_ptr<BitmapImageRep> hueShiftWithWorkerLimit(const std::shared_ptr<BitmapImageRep>& src,
+                                                        HueShiftParameters p,
+                                                        const std::shared_ptr<BitmapImageRep>& dest,
+                                                        uint64_t maxWorkers);
+
+// The number of processors this process may run on, at least 1.
+uint64_t LWActiveProcessorCount();
+
+// How items are shared among min(processors, items) workers: floor(items / n) each, the last
+// also takes the remainder. Empty for no items.
+std::vector<uint64_t> LWHueShiftWorkShares(uint64_t items, uint64_t processors);

@@ -1,0 +1,26 @@
+// What the hue shift does to one colour: how strongly it is selected (its weight, 0..1)
+// and, on request, its shifted form; one function per colour model.
+#pragma once
+
+#include "HueShiftParameters.h"
+#include "LWColorRecords.h"
+
+// The record must have been normalised (LWNormalizeHueShiftParameters). With apply false the
+// colour is only measured; with apply true it is also replaced by its shifted form when the
+// weight is not 0. Colours come from linear, unpremultiplied RGB.
+
+// LCh (both models): (lightness 0..100, chroma, hue in radians, alpha).
+double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
+// HCL: hue in turns, chroma, luma, alpha, saturation.
+double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool apply);
+// HSB and HSL: (hue in turns, saturation, brightness or lightness, alpha).
+double LWShiftHSBColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
+double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
+
+// out = b when t is exactly 1, a when exactly 0, else a (1 - t) + b t on all four components.
+void LWBlendColorRecords(ColorRecord* out, const ColorRecord* a, const ColorRecord* b, double t);
+
+// Replaces an LCh colour by a preview of its target: the target hue at the selected bands'
+// mean lightness with the gamut's chroma there and the weight as alpha; an unselected colour
+// only gets alpha 0. Always true.
+bool LWTargetPreviewLChColor(ColorRecord* c, const HueShiftParameters* p);
