@@ -2,7 +2,9 @@
 // (NaN included), band routing and weighted means, and the refusals.
 #include "BitmapImageRep+ColorTable.h"
 #include "BitmapImageRep+PixelAccess.h"
+#include "LWCIEConversions.h"
 #include "LWColorMath.h"
+#include "LWColorSpaceMatrices.h"
 #include "LWDeviceColorModels.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
           for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::min<int>(px[k], px[3]));
         std::memcpy(rep->bitmapData() + y * 32 + x * 4, px, 4);
       }
-    for (int64_t model : {2, 3, 4}) {
+    for (int64_t model : {0, 1, 2, 3, 4}) {
       SCOPED_TRACE(::testing::Message() << "model " << model << " format " << format);
       const double gamma = 1 / 2.2;
       LChColorTable t = createLChColorTableWithImageGamma(*rep, gamma, model);
@@ -94,7 +96,14 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
           ColorRecord c;
           LWReadPixelLinear(&c, x, y, &o);
           float want[5] = {0, 0, 0, float(c[3]), 0};
-          if (model == 2) {
+          if (model <= 1) {
+            Matrix3x3 m;
+            ASSERT_TRUE(LWRGBToXYZMatrixFromColorSpace(&m, rep->colorSpace()));
+            const ColorRecord lch = model == 0 ? LWRGBToLChuv(&m, c) : LWRGBToLChab(&m, c);
+            want[0] = float(lch[2]);
+            want[1] = float(lch[1]);
+            want[2] = float(lch[0]);
+          } else if (model == 2) {
             const HCLColorRecord h = LWRGBToHCL(c);
             const float v[5] = {float(h.hue), float(h.chroma), float(h.luma), float(h.alpha), float(h.saturation)};
             std::copy(v, v + 5, want);
