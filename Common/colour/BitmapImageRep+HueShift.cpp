@@ -205,13 +205,20 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     runWorkers(
         args, LWHueShiftColorTableThread, [&s] { s.phase.arrive_and_drop(); }, LWHueShiftColorTableFinish);
   } else {
-    HueShiftRowSchedule s;
+    HueShiftRowSchedule s(n);
     s.rows = uint64_t(so.pixelsHigh);
+    s.gamma = so.gamma;
+    if (so.bitsPerSample == 16 && !(so.hasAlpha && so.alphaPremultiplied)) s.linearOfSample.resize(65536);
     s.copySource = fresh;
     s.rgbToXyz = rgbToXyz;
     s.xyzToRgb = xyzToRgb;
     for (HueShiftThreadArgs& a : args) a.rows = &s;
-    runWorkers(args, LWHueShiftRowsThread, [] {}, LWHueShiftRows);
+    runWorkers(
+        args, LWHueShiftRowsThread, [&s] { s.ready.arrive_and_drop(); },
+        [&s](HueShiftThreadArgs* a) {
+          LWHueShiftRowsDecodeTable(s);
+          LWHueShiftRows(a);
+        });
   }
   return out;
 }

@@ -60,9 +60,16 @@ struct HueShiftTableSchedule {
   std::barrier<HueShiftTablePhaseEnd> phase;
 };
 
-// Shared by the row workers of one shift: rows are handed out in chunks.
+// Shared by the row workers of one shift: first the table of linear values of the 16-bit samples
+// (when no alpha has to be divided out first), then the rows, both claimed in chunks.
 struct HueShiftRowSchedule {
+  explicit HueShiftRowSchedule(uint64_t n) : ready(std::ptrdiff_t(n)) {}
+
   uint64_t rows = 0;
+  double gamma = 1.0;  // the source description's
+  std::vector<double> linearOfSample;  // empty: read each pixel with LWReadPixelLinear
+  std::atomic<uint64_t> nextSample{0};
+  std::barrier<> ready;
   bool copySource = false;
   Matrix3x3 rgbToXyz{};
   Matrix3x3 xyzToRgb{};
@@ -89,7 +96,8 @@ void LWHueShiftRowsThread(HueShiftThreadArgs* args);
 // For the driver, when worker args->index could not be started: its share, once every started
 // worker has been joined.
 void LWHueShiftColorTableFinish(HueShiftThreadArgs* args);
-// The rows still unclaimed.
+// The decoding table's and the rows' chunks still unclaimed.
+void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s);
 void LWHueShiftRows(HueShiftThreadArgs* args);
 
 // Writes one shifted colour to every pixel of table entry index (8-bit images), by display mode
