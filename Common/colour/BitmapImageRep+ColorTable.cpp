@@ -1,6 +1,5 @@
-// Building the colour table: one pass packs (colour key, location) pairs, a radix sort groups
-// equal colours, each distinct colour is converted once (on several threads), and the entries
-// are ordered by hue, lightness and chroma with a second radix sort.
+// Building the colour table and spectrum: pixels grouped by colour (LWPixelGrouping), each
+// distinct colour converted once on several threads, entries ordered by a radix sort on hue.
 #include "BitmapImageRep+ColorTable.h"
 
 #include "BitmapImageRep+PixelAccess.h"
@@ -9,10 +8,10 @@
 #include "LWColorPacking.h"
 #include "LWColorSpaceMatrices.h"
 #include "LWDeviceColorModels.h"
-#include "LWTransferCurves.h"
+#include "LWParallel.h"
+#include "LWPixelGrouping.h"
 #include "LWRadixSort.h"
-
-#include <sched.h>
+#include "LWTransferCurves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +19,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -39,68 +37,6 @@ LChColorTable failed(int64_t model, LChColorTableStatus status, const char* mess
   t.error = message;
   if (!t.error.empty() && t.error.back() == '\n') t.error.pop_back();
   return t;
-}
-
-unsigned workerCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
-  return unsigned(std::clamp(n, 1, 16));
-}
-
-// Runs body(begin, end) over [0, n) in equal shares on up to workerCount() threads.
-template <typename F>
-void parallelFor(size_t n, size_t minimumShare, F body) {
-  const size_t threads = std::max<size_t>(1, std::min<size_t>(workerCount(), n / std::max<size_t>(1, minimumShare)));
-  if (threads == 1) {
-    body(size_t(0), n);
-    return;
-  }
-  std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
-  const size_t share = n / threads;
-  for (size_t t = 0; t + 1 < threads; ++t) pool.emplace_back(body, t * share, (t + 1) * share);
-  body((threads - 1) * share, n);
-  for (std::thread& th : pool) th.join();
-}
-
-// The key's bytes are red, green, blue, alpha from the lowest byte up, so an 8-bit RGBA
-// pixel is its own key and an opaque image never needs a pass over the alpha byte.
-inline uint32_t packKey(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
-
-// Fills pairs[] with (key << 32 | location) row by row and counts the key bytes.
-void packPairs(const PixelManipulationOffsets& o, uint64_t* pairs, LWRadixHistogram* h) {
-  const int64_t w = o.pixelsWide;
-  const bool rgb8 = !o.isPlanar && o.bitsPerSample == 8 && o.samplesPerPixel >= 3 && o.redOffset == 0 &&
-                    o.greenOffset == 1 && o.blueOffset == 2;
-  uint64_t* out = pairs;
-  for (int64_t y = 0; y < o.pixelsHigh; ++y) {
-    const uint64_t rowStart = uint64_t(y) * uint64_t(o.bytesPerRow);
-    const uint8_t* row = o.bitmapData + rowStart;
-    if (rgb8 && o.hasAlpha && o.alphaOffset == 3 && o.bytesPerPixel == 4) {
-      for (int64_t x = 0; x < w; ++x) {
-        const uint32_t key = packKey(row[4 * x], row[4 * x + 1], row[4 * x + 2], row[4 * x + 3]);
-        LWRadixHistogramAdd(h, key);
-        *out++ = (uint64_t(key) << 32) | (rowStart + uint64_t(x) * 4);
-      }
-    } else if (rgb8 && !o.hasAlpha) {
-      const int64_t step = o.bytesPerPixel;
-      for (int64_t x = 0; x < w; ++x) {
-        const uint8_t* p = row + x * step;
-        const uint32_t key = packKey(p[0], p[1], p[2], 255);
-        LWRadixHistogramAdd(h, key);
-        *out++ = (uint64_t(key) << 32) | (rowStart + uint64_t(x * step));
-      }
-    } else {
-      uint8_t px[4];
-      for (int64_t x = 0; x < w; ++x) {
-        LWReadPixelRGBA8(px, x, y, &o);
-        const uint32_t key = packKey(px[0], px[1], px[2], px[3]);
-        LWRadixHistogramAdd(h, key);
-        *out++ = (uint64_t(key) << 32) | (rowStart + uint64_t(x * o.bytesPerPixel));
-      }
-    }
-  }
 }
 
 // An unsigned number that orders like the float, every NaN after every number and -0 as +0.
@@ -206,92 +142,57 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
     return failed(model, LChColorTableStatus::TooLarge,
                   "The image is too large for a colour table: its pixel data passes 4 GB.\n", true);
 
-  auto pairs = allocate<uint64_t>(size_t(n));
-  auto scratch = allocate<uint64_t>(size_t(n));
-  if (!pairs || !scratch)
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
-  auto histogram = std::make_unique<LWRadixHistogram>();
-  std::memset(histogram.get(), 0, sizeof *histogram);
-  packPairs(o, pairs.get(), histogram.get());
-  const uint64_t* sorted = LWRadixSortUpper32(pairs.get(), scratch.get(), size_t(n), *histogram);
-
-  // Group the runs of equal keys; each run is in ascending location order already.
   auto storage = std::make_shared<LChColorTable::Storage>();
-  std::vector<uint64_t> runs;  // (key << 32 | first index); counts follow from the next start
-  try {
-    storage->locations.resize(size_t(n));
-  } catch (const std::bad_alloc&) {
+  storage->locations = LWLargeBuffer<uint32_t>(size_t(n));
+  if (!storage->locations)
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for pixel location table\n", true);
-  }
-  try {
-    uint32_t* loc = storage->locations.data();
-    uint64_t previous = ~uint64_t(0);
-    for (uint64_t i = 0; i < n; ++i) {
-      const uint64_t v = sorted[i];
-      loc[i] = uint32_t(v);
-      if ((v >> 32) != previous) {
-        previous = v >> 32;
-        runs.push_back((previous << 32) | i);
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for rgb color table\n", true);
-  }
-  pairs.reset();
+  std::vector<LWColorRun> runs;
+  if (!LWGroupPixelsByColor(o, storage->locations.get(), &runs))
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
   const size_t k = runs.size();
+  std::vector<color_table_lch_entry_info> converted;
+  std::unique_ptr<uint64_t[]> hueKeys = allocate<uint64_t>(2 * k);
   try {
     storage->colors.resize(k);
+    converted.resize(k);
   } catch (const std::bad_alloc&) {
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
+    hueKeys.reset();
   }
+  if (!hueKeys)
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
 
   // Convert each distinct colour once, then order the entries by hue, lightness, chroma:
   // a radix sort on the hue, then the rare runs of equal hues by lightness and chroma.
-  std::vector<color_table_lch_entry_info> converted;
-  try {
-    converted.resize(k);
-  } catch (const std::bad_alloc&) {
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
-  }
-  uint64_t* hueKeys = scratch.get();  // k <= n: the scratch buffer has room
-  uint64_t* hueScratch = hueKeys + (k <= n / 2 ? k : 0);
-  std::unique_ptr<uint64_t[]> extra;
-  if (k > n / 2) {
-    extra = allocate<uint64_t>(k);
-    if (!extra)
-      return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
-    hueScratch = extra.get();
-  }
-  parallelFor(k, 4096, [&](size_t begin, size_t end) {
+  LWParallelFor(k, 8192, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
-      const uint64_t first = runs[i] & 0xFFFFFFFFu;
-      const uint64_t next = i + 1 < k ? (runs[i + 1] & 0xFFFFFFFFu) : n;
       color_table_lch_entry_info& e = converted[i];
-      conv.entry(uint32_t(runs[i] >> 32), &e);
-      e.firstLocation = uint32_t(first);
-      e.locationCount = uint32_t(next - first);
+      conv.entry(runs[i].key, &e);
+      e.firstLocation = runs[i].first;
+      e.locationCount = runs[i].count;
       hueKeys[i] = (uint64_t(sortableFloat(e.components[0])) << 32) | i;
     }
   });
   LWRadixHistogram hueHistogram;
   std::memset(&hueHistogram, 0, sizeof hueHistogram);
   for (size_t i = 0; i < k; ++i) LWRadixHistogramAdd(&hueHistogram, uint32_t(hueKeys[i] >> 32));
-  const uint64_t* byHue = LWRadixSortUpper32(hueKeys, hueScratch, k, hueHistogram);
+  const uint64_t* byHue = LWRadixSortUpper32(hueKeys.get(), hueKeys.get() + k, k, hueHistogram);
   color_table_lch_entry_info* colors = storage->colors.data();
   for (size_t i = 0; i < k; ++i) colors[i] = converted[uint32_t(byHue[i])];
+  // Equal entries come in location order, so the table is the same on every run.
+  auto before = [](const color_table_lch_entry_info& a, const color_table_lch_entry_info& b) {
+    const int c = LWCompareColorTableEntries(&a, &b);
+    return c != 0 ? c < 0 : a.firstLocation < b.firstLocation;
+  };
   for (size_t i = 0; i < k;) {
     size_t j = i + 1;
     while (j < k && (byHue[j] >> 32) == (byHue[i] >> 32)) ++j;
-    if (j - i > 1)
-      std::sort(colors + i, colors + j, [](const color_table_lch_entry_info& a, const color_table_lch_entry_info& b) {
-        return LWCompareColorTableEntries(&a, &b) < 0;
-      });
+    if (j - i > 1) std::sort(colors + i, colors + j, before);
     i = j;
   }
 
   table.count = k;
   table.colors = storage->colors.data();
-  table.locations = storage->locations.data();
+  table.locations = storage->locations.get();
   table.locationCount = n;
   table.storage = std::move(storage);
   return table;

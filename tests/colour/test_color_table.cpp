@@ -2,7 +2,9 @@
 // (NaN included), band routing and weighted means, and the refusals.
 #include "BitmapImageRep+ColorTable.h"
 #include "BitmapImageRep+PixelAccess.h"
+#include "LWCIEConversions.h"
 #include "LWColorMath.h"
+#include "LWColorSpaceMatrices.h"
 #include "LWDeviceColorModels.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
           for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::min<int>(px[k], px[3]));
         std::memcpy(rep->bitmapData() + y * 32 + x * 4, px, 4);
       }
-    for (int64_t model : {2, 3, 4}) {
+    for (int64_t model : {0, 1, 2, 3, 4}) {
       SCOPED_TRACE(::testing::Message() << "model " << model << " format " << format);
       const double gamma = 1 / 2.2;
       LChColorTable t = createLChColorTableWithImageGamma(*rep, gamma, model);
@@ -94,7 +96,14 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
           ColorRecord c;
           LWReadPixelLinear(&c, x, y, &o);
           float want[5] = {0, 0, 0, float(c[3]), 0};
-          if (model == 2) {
+          if (model <= 1) {
+            Matrix3x3 m;
+            ASSERT_TRUE(LWRGBToXYZMatrixFromColorSpace(&m, rep->colorSpace()));
+            const ColorRecord lch = model == 0 ? LWRGBToLChuv(&m, c) : LWRGBToLChab(&m, c);
+            want[0] = float(lch[2]);
+            want[1] = float(lch[1]);
+            want[2] = float(lch[0]);
+          } else if (model == 2) {
             const HCLColorRecord h = LWRGBToHCL(c);
             const float v[5] = {float(h.hue), float(h.chroma), float(h.luma), float(h.alpha), float(h.saturation)};
             std::copy(v, v + 5, want);
@@ -255,4 +264,53 @@ TEST(LChSpectrum, HueSortedSpectrumAveragesPerDegree) {
   EXPECT_FLOAT_EQ(out[45].components[2], (20 + 3 * 80) / 4.0f);
   EXPECT_EQ(out[0].locationCount, 2u) << "no alpha test, 359.7 degrees is band 0";
   EXPECT_EQ(out[360].locationCount, 0u);
+}
+
+TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
+  // 700 x 500 RGBA: random colours, plus colours crowded into a few buckets with varying alpha,
+  // so that both the small and the radix bucket sorts and the alpha pass run.
+  auto rep = image(700, 500, 8, 4, true, F::AlphaNonpremultiplied);
+  uint32_t seed = 12345;
+  auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int64_t i = 0; i < 700 * 500; ++i) {
+    uint8_t* p = rep->bitmapData() + 4 * i;
+    const uint32_t r = rnd();
+    if (i % 2) {
+      p[0] = uint8_t(r >> 8); p[1] = uint8_t(r >> 16); p[2] = uint8_t(r >> 24); p[3] = 255;
+    } else {
+      p[0] = uint8_t(0x10 * ((r >> 8) % 3)); p[1] = 0x20; p[2] = uint8_t(0x10 * ((r >> 12) % 5));
+      p[3] = uint8_t(250 + (r >> 20) % 3);
+    }
+  }
+  LChColorTable t = createLChColorTableWithImageGamma(*rep, 1, 3);
+  ASSERT_TRUE(t.built()) << t.error;
+  ASSERT_EQ(t.locationCount, 350000u);
+  std::vector<bool> seen(350000, false);
+  uint64_t total = 0;
+  std::set<uint32_t> keys;
+  for (uint64_t i = 0; i < t.count; ++i) {
+    const color_table_lch_entry_info& e = t.colors[i];
+    total += e.locationCount;
+    uint32_t key;
+    std::memcpy(&key, rep->bitmapData() + t.locations[e.firstLocation], 4);
+    EXPECT_TRUE(keys.insert(key).second) << "each colour is one entry";
+    for (uint32_t j = 0; j < e.locationCount; ++j) {
+      const uint32_t loc = t.locations[e.firstLocation + j];
+      ASSERT_EQ(loc % 4, 0u);
+      ASSERT_FALSE(seen[loc / 4]);
+      seen[loc / 4] = true;
+      uint32_t other;
+      std::memcpy(&other, rep->bitmapData() + loc, 4);
+      ASSERT_EQ(other, key);
+      if (j > 0) {
+        ASSERT_LT(t.locations[e.firstLocation + j - 1], loc);
+      }
+    }
+  }
+  EXPECT_EQ(total, 350000u);
+  EXPECT_EQ(keys.size(), t.count);
+  // The same table on every run.
+  LChColorTable again = createLChColorTableWithImageGamma(*rep, 1, 3);
+  ASSERT_EQ(again.count, t.count);
+  EXPECT_EQ(0, std::memcmp(again.colors, t.colors, t.count * sizeof(color_table_lch_entry_info)));
 }

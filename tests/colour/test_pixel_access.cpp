@@ -1,6 +1,7 @@
 // Pixel access: layout descriptions, readers and writers per layout, clamping, copies
 // and the read-out of one pixel in every colour form.
 #include "BitmapImageRep+PixelAccess.h"
+#include "LWColorMath.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -255,4 +256,25 @@ TEST(EverythingColor, GreyPixelHasDeviceFormsAndNoCIEForms) {
   EXPECT_DOUBLE_EQ(e.hsb[2], 0.2);
   EXPECT_EQ(e.xyz[1], 0.0);
   EXPECT_EQ(e.lab[0], 0.0);
+}
+
+TEST(EverythingColor, SRGBRedReadsOutAsPublishedCIEValues) {
+  // Any gamma: 1.0 stays 1.0 in linear light.
+  for (double gamma : {1 / 2.2, 1.0}) {
+    auto rep = BitmapImageRep::create(layout(8, 3, false), ColorSpace::sRGB());
+    rep->bitmapData()[3] = 255;  // pixel (1, 0)
+    const EverythingColor e = colorsForPixelAtX(*rep, 1, 0, gamma);
+    EXPECT_EQ(e.bitsPerSample, 8);
+    EXPECT_EQ(e.rgba8[0], 255);
+    EXPECT_EQ(e.rgba16[0], 0xFF00);
+    EXPECT_DOUBLE_EQ(e.hsb[0], 1.0) << "pure red is hue 1.0";
+    EXPECT_NEAR(e.lab[0], 53.24, 0.05);
+    EXPECT_NEAR(e.lab[1], 80.09, 0.1);
+    EXPECT_NEAR(e.lab[2], 67.20, 0.1);
+    EXPECT_NEAR(e.lchuv[0], 53.24, 0.05);
+    EXPECT_NEAR(e.lchuv[1], 179.04, 0.15);
+    EXPECT_NEAR(LWRadiansToDegrees(e.lchuv[2]), 12.17, 0.05);
+    EXPECT_NEAR(e.lchab[1], std::hypot(e.lab[1], e.lab[2]), 1e-9);
+    EXPECT_NEAR(e.lshuv[1], e.lchuv[1] / e.lchuv[0], 1e-9);
+  }
 }
