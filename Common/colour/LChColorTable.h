@@ -2,6 +2,8 @@
 // the pixels that use it) and its summary by hue, the 361-band spectrum.
 #pragma once
 
+#include "LWLargeBuffer.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +45,7 @@ struct LChColorTable {
 
   struct Storage {
     std::vector<color_table_lch_entry_info> colors;
-    std::vector<uint32_t> locations;
+    LWLargeBuffer<uint32_t> locations;
   };
   std::shared_ptr<const Storage> storage;
 

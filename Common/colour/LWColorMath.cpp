@@ -1,4 +1,5 @@
-// Range fitting of RGB triples; the rest of the number library is inline in its header.
+// Fitting, snapping and stretching RGB triples into [0, 1]; the rest of the
+// number library is inline in its header.
 #include "LWColorMath.h"
 
 void LWSnapRGBToUnitRange(double rgb[3]) {

@@ -1,4 +1,5 @@
-// Saturation helpers and interpolation of the HSB, HSL and HCL models.
+// Saturation helpers and interpolation of the HSB, HSL and HCL models; the
+// per-pixel conversions are inline in the header.
 #include "LWDeviceColorModels.h"
 
 #include "LWColorMath.h"

@@ -1,4 +1,5 @@
-// Row-array matrices of doubles: allocation with failure messages, and release.
+// Row-array matrices of doubles: zeroed allocation that reports and unwinds a
+// failure, and release.
 #include "LWDoubleMatrix.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
-// LCh colour value: conversion to RGB through LCh(uv).
+// LCh colour value: conversion to RGB, always through LCh(uv) whatever the
+// model of the gamut it carries.
 #include "LWLChColor.h"
 
 #include "LWCIEConversions.h"

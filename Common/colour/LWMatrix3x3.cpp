@@ -1,4 +1,5 @@
-// 3x3 matrix algebra: products, transpose, inversion by the adjugate, printing.
+// 3x3 matrix algebra: products, transpose, inversion by the adjugate, and
+// printing to standard error for diagnostics.
 #include "LWMatrix3x3.h"
 
 #include <cmath>

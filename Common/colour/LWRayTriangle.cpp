@@ -1,4 +1,5 @@
-// Moller-Trumbore ray and triangle intersection.
+// Moller-Trumbore ray and triangle intersection: the distance along a ray to a
+// hull face.
 #include "LWRayTriangle.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Ray against triangle (Moller-Trumbore), for measuring a gamut hull along a hue ray.
+// Ray against triangle (Moller-Trumbore), for measuring a gamut hull along a
+// hue ray.
 #pragma once
 
 // t of the hit when t > 1e-6, else 0 (also for every miss).

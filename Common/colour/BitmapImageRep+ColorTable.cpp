@@ -1,0 +1,321 @@
+// Building the colour table and spectrum: pixels grouped by colour (LWPixelGrouping), each
+// distinct colour converted once on several threads, entries ordered by a radix sort on hue.
+#include "BitmapImageRep+ColorTable.h"
+
+#include "BitmapImageRep+PixelAccess.h"
+#include "LWCIEConversions.h"
+#include "LWColorMath.h"
+#include "LWColorPacking.h"
+#include "LWColorSpaceMatrices.h"
+#include "LWDeviceColorModels.h"
+#include "LWParallel.h"
+#include "LWPixelGrouping.h"
+#include "LWRadixSort.h"
+#include "LWTransferCurves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Uninitialised buffers: the table's transient arrays are filled completely before use,
+// so zeroing hundreds of megabytes first would only cost time.
+template <typename T>
+std::unique_ptr<T[]> allocate(size_t n) {
+  return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
+}
+
+LChColorTable failed(int64_t model, LChColorTableStatus status, const char* message, bool print) {
+  if (print) std::fputs(message, stderr);
+  LChColorTable t;
+  t.colorSpaceModel = model;
+  t.status = status;
+  t.error = message;
+  if (!t.error.empty() && t.error.back() == '\n') t.error.pop_back();
+  return t;
+}
+
+// An unsigned number that orders like the float, every NaN after every number and -0 as +0.
+inline uint32_t sortableFloat(float f) {
+  if (std::isnan(f)) return 0xFFFFFFFFu;
+  if (f == 0.0f) f = 0.0f;
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Compares two floats as sortableFloat orders them.
+inline int compareFloats(float a, float b) {
+  const bool na = std::isnan(a), nb = std::isnan(b);
+  if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+struct Converter {
+  int64_t model;
+  Matrix3x3 m;
+  bool premultiplied;
+  double gamma;
+  double linear[256];  // pow(v / 255, 1 / gamma) of straight samples
+
+  void entry(uint32_t key, color_table_lch_entry_info* e) const {
+    const uint32_t r = key & 0xFF, g = (key >> 8) & 0xFF, b = (key >> 16) & 0xFF, a = key >> 24;
+    ColorRecord c = LWMakeRGBAFromBytes(int(r), int(g), int(b), int(a));
+    if (premultiplied) {
+      LWUnpremultiplyRGBA(&c);
+      LWPowInverseGammaRGB(&c, gamma);
+    } else {
+      c.c[0] = linear[r];
+      c.c[1] = linear[g];
+      c.c[2] = linear[b];
+    }
+    float* out = e->components;
+    out[4] = 0.0f;
+    switch (model) {
+      case 0:
+      case 1: {
+        const ColorRecord lch = model == 0 ? LWRGBToLChuv(&m, c) : LWRGBToLChab(&m, c);
+        out[0] = float(lch.c[2]);  // hue
+        out[1] = float(lch.c[1]);  // chroma
+        out[2] = float(lch.c[0]);  // lightness
+        out[3] = float(c.c[3]);
+        break;
+      }
+      case 2: {
+        const HCLColorRecord hcl = LWRGBToHCL(c);
+        out[0] = float(hcl.hue);
+        out[1] = float(hcl.chroma);
+        out[2] = float(hcl.luma);
+        out[3] = float(hcl.alpha);
+        out[4] = float(hcl.saturation);
+        break;
+      }
+      default: {
+        const ColorRecord d = model == 3 ? LWRGBToHSB(c) : LWRGBToHSL(c);
+        out[0] = float(d.c[0]);
+        out[1] = float(d.c[1]);
+        out[2] = float(d.c[2]);
+        out[3] = float(d.c[3]);
+        break;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, double gamma, int64_t model) {
+  std::lock_guard<std::recursive_mutex> hold(rep.mutex());
+  PixelManipulationOffsets o;
+  if (!initializePixelManipulationOffsets(rep, &o, gamma))
+    return failed(model, LChColorTableStatus::NotDescribable, "The image is not an 8- or 16-bit grey or RGB image.\n",
+                  false);
+  LChColorTable table;
+  table.colorSpaceModel = model;
+  table.status = LChColorTableStatus::Built;
+  if (o.pixelsWide <= 0 || o.pixelsHigh <= 0) return table;
+
+  Converter conv;
+  conv.model = model;
+  conv.premultiplied = o.hasAlpha && o.alphaPremultiplied;
+  conv.gamma = o.gamma;
+  if (model == 0 || model == 1) {
+    if (o.repColorSpaceModel != int64_t(ColorSpace::Model::RGB) || !LWRGBToXYZMatrixFromColorSpace(&conv.m, o.colorSpace))
+      return failed(model, LChColorTableStatus::NotDescribable,
+                    "The image's colour space gives no RGB-to-XYZ matrix for the LCh models.\n", false);
+  }
+  for (int v = 0; v < 256; ++v) {
+    ColorRecord c = LWMakeRGBAFromBytes(v, v, v, 255);
+    LWPowInverseGammaRGB(&c, conv.gamma);
+    conv.linear[v] = c.c[0];
+  }
+
+  // Locations are 32-bit byte offsets and counts 32-bit numbers.
+  const uint64_t n = uint64_t(o.pixelsWide) * uint64_t(o.pixelsHigh);
+  const uint64_t lastByte = uint64_t(o.pixelsHigh - 1) * uint64_t(o.bytesPerRow) +
+                            uint64_t(o.pixelsWide - 1) * uint64_t(o.bytesPerPixel);
+  if (n >= (uint64_t(1) << 32) || lastByte >= (uint64_t(1) << 32))
+    return failed(model, LChColorTableStatus::TooLarge,
+                  "The image is too large for a colour table: its pixel data passes 4 GB.\n", true);
+
+  auto storage = std::make_shared<LChColorTable::Storage>();
+  storage->locations = LWLargeBuffer<uint32_t>(size_t(n));
+  if (!storage->locations)
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for pixel location table\n", true);
+  std::vector<LWColorRun> runs;
+  if (!LWGroupPixelsByColor(o, storage->locations.get(), &runs))
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
+  const size_t k = runs.size();
+  std::vector<color_table_lch_entry_info> converted;
+  std::unique_ptr<uint64_t[]> hueKeys = allocate<uint64_t>(2 * k);
+  try {
+    storage->colors.resize(k);
+    converted.resize(k);
+  } catch (const std::bad_alloc&) {
+    hueKeys.reset();
+  }
+  if (!hueKeys)
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
+
+  // Convert each distinct colour once, then order the entries by hue, lightness, chroma:
+  // a radix sort on the hue, then the rare runs of equal hues by lightness and chroma.
+  LWParallelFor(k, 8192, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      color_table_lch_entry_info& e = converted[i];
+      conv.entry(runs[i].key, &e);
+      e.firstLocation = runs[i].first;
+      e.locationCount = runs[i].count;
+      hueKeys[i] = (uint64_t(sortableFloat(e.components[0])) << 32) | i;
+    }
+  });
+  LWRadixHistogram hueHistogram;
+  std::memset(&hueHistogram, 0, sizeof hueHistogram);
+  for (size_t i = 0; i < k; ++i) LWRadixHistogramAdd(&hueHistogram, uint32_t(hueKeys[i] >> 32));
+  const uint64_t* byHue = LWRadixSortUpper32(hueKeys.get(), hueKeys.get() + k, k, hueHistogram);
+  color_table_lch_entry_info* colors = storage->colors.data();
+  for (size_t i = 0; i < k; ++i) colors[i] = converted[uint32_t(byHue[i])];
+  // Equal entries come in location order, so the table is the same on every run.
+  auto before = [](const color_table_lch_entry_info& a, const color_table_lch_entry_info& b) {
+    const int c = LWCompareColorTableEntries(&a, &b);
+    return c != 0 ? c < 0 : a.firstLocation < b.firstLocation;
+  };
+  for (size_t i = 0; i < k;) {
+    size_t j = i + 1;
+    while (j < k && (byHue[j] >> 32) == (byHue[i] >> 32)) ++j;
+    if (j - i > 1) std::sort(colors + i, colors + j, before);
+    i = j;
+  }
+
+  table.count = k;
+  table.colors = storage->colors.data();
+  table.locations = storage->locations.get();
+  table.locationCount = n;
+  table.storage = std::move(storage);
+  return table;
+}
+
+LChSpectrum createLChSpectrumFromLChColorTable(const BitmapImageRep&, const LChColorTable& table) {
+  return createLChSpectrumFromLChColorTable(table);
+}
+
+LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table) {
+  LChSpectrum spectrum;
+  std::shared_ptr<std::vector<LChSpectrumBand>> bands;
+  try {
+    bands = std::make_shared<std::vector<LChSpectrumBand>>(kLChSpectrumBandCount, LChSpectrumBand{});
+  } catch (const std::bad_alloc&) {
+    return spectrum;
+  }
+  const bool radians = table.colorSpaceModel == 0 || table.colorSpaceModel == 1;
+  for (uint64_t i = 0; i < table.count; ++i) {
+    const color_table_lch_entry_info& e = table.colors[i];
+    const float alpha = e.components[3];
+    if (alpha == 0.0f) continue;
+    const float chroma = e.components[1];
+    const float lightness = e.components[2];
+    double hue = 0.0;
+    uint64_t band = 360;
+    // A hue or chroma that is not a number has no band of its own: it counts as neutral.
+    if (chroma >= 0.01f && std::isfinite(e.components[0])) {
+      hue = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
+                    : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
+      const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(hue), 0.0, 360.0) + 0.5);
+      band = degrees >= 0.0 && degrees < 360.0 ? uint64_t(degrees) : 0;
+      if (degrees >= 360.0) hue -= kLWTwoPi;  // just below 360 degrees: band 0, as a small negative angle
+    }
+    LChSpectrumBand& b = (*bands)[size_t(band)];
+    const uint64_t n = b.pixelCount;
+    const uint64_t k = e.locationCount;
+    const float h = float(hue);
+    if (n == 0) {
+      b.hueMin = b.hueMax = h;
+      b.chromaMin = b.chromaMax = chroma;
+      b.lightnessMin = b.lightnessMax = lightness;
+      b.alphaMin = b.alphaMax = alpha;
+    } else {
+      b.hueMin = std::min(b.hueMin, h), b.hueMax = std::max(b.hueMax, h);
+      b.chromaMin = std::min(b.chromaMin, chroma), b.chromaMax = std::max(b.chromaMax, chroma);
+      b.lightnessMin = std::min(b.lightnessMin, lightness), b.lightnessMax = std::max(b.lightnessMax, lightness);
+      b.alphaMin = std::min(b.alphaMin, alpha), b.alphaMax = std::max(b.alphaMax, alpha);
+    }
+    const float fk = float(k), fn = float(n), total = float(n + k);
+    b.hueMean = float((hue * double(k) + double(b.hueMean) * double(n)) / double(n + k));
+    b.chromaMean = (chroma * fk + b.chromaMean * fn) / total;
+    b.lightnessMean = (lightness * fk + b.lightnessMean * fn) / total;
+    b.alphaMean = (alpha * fk + b.alphaMean * fn) / total;
+    b.pixelCount = n + k;
+  }
+  spectrum.count = kLChSpectrumBandCount;
+  spectrum.bands = bands->data();
+  spectrum.storage = std::move(bands);
+  return spectrum;
+}
+
+std::vector<color_table_lch_entry_info> createLChColorSpectrumFromColorTable(const BitmapImageRep&,
+                                                                             const color_table_lch_entry_info* colors,
+                                                                             uint64_t count) {
+  std::vector<color_table_lch_entry_info> out;
+  try {
+    out.assign(kLChSpectrumBandCount, color_table_lch_entry_info{});
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  for (uint64_t i = 0; colors && i < count; ++i) {
+    const color_table_lch_entry_info& e = colors[i];
+    if (!std::isfinite(e.components[0])) continue;
+    const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(e.components[0]), 0.0, 360.0) + 0.5);
+    const size_t band = degrees >= 0.0 && degrees < 360.0 ? size_t(degrees) : 0;
+    color_table_lch_entry_info& o = out[band];
+    const uint64_t n = o.locationCount;
+    const uint64_t k = e.locationCount;
+    if (n + k == 0) continue;
+    const float fk = float(k), fn = float(n), total = float(n + k);
+    o.components[0] = float(LWDegreesToRadians(double(band)));
+    o.components[1] = (e.components[1] * fk + o.components[1] * fn) / total;
+    o.components[2] = (e.components[2] * fk + o.components[2] * fn) / total;
+    o.locationCount = uint32_t(std::min<uint64_t>(n + k, 0xFFFFFFFFu));
+  }
+  return out;
+}
+
+void LWFreeLChColorTable(LChColorTable* table) {
+  if (!table) return;
+  table->storage.reset();
+  table->colors = nullptr;
+  table->locations = nullptr;
+  table->count = 0;
+  table->locationCount = 0;
+  table->status = LChColorTableStatus::Empty;
+  table->error.clear();
+}
+
+void LWFreeLChSpectrum(LChSpectrum* spectrum) {
+  if (!spectrum) return;
+  spectrum->storage.reset();
+  spectrum->bands = nullptr;
+  spectrum->count = 0;
+}
+
+int LWCompareColorTableEntries(const void* a, const void* b) {
+  const float* x = static_cast<const color_table_lch_entry_info*>(a)->components;
+  const float* y = static_cast<const color_table_lch_entry_info*>(b)->components;
+  for (int c : {0, 2, 1})
+    if (int r = compareFloats(x[c], y[c])) return r;
+  return 0;
+}
+
+int LWComparePixelKeys(const void* a, const void* b) {
+  const auto* x = static_cast<const color_table_pixel_key*>(a);
+  const auto* y = static_cast<const color_table_pixel_key*>(b);
+  if (x->key != y->key) return x->key < y->key ? -1 : 1;
+  if (x->location != y->location) return x->location < y->location ? -1 : 1;
+  return 0;
+}
+
+int LWPixelKeysDiffer(const void* a, const void* b) {
+  return static_cast<const color_table_pixel_key*>(a)->key != static_cast<const color_table_pixel_key*>(b)->key;
+}

@@ -1,0 +1,40 @@
+// Splitting work over the processor count (the process's CPU affinity, at least 1) with
+// joinable threads, for the colour table builder's passes.
+#pragma once
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+inline unsigned LWProcessorCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return unsigned(std::max(1, n));
+}
+
+// Runs body(index, count) on count threads (the caller's thread is the last) and joins them all.
+template <typename F>
+void LWRunOnThreads(unsigned count, F body) {
+  count = std::max(1u, count);
+  std::vector<std::thread> pool;
+  pool.reserve(count - 1);
+  for (unsigned t = 0; t + 1 < count; ++t) pool.emplace_back(body, t, count);
+  body(count - 1, count);
+  for (std::thread& th : pool) th.join();
+}
+
+// Runs body(begin, end) over [0, n) in equal shares, on as many threads as give each at least
+// minimumShare items (at most the processor count).
+template <typename F>
+void LWParallelFor(size_t n, size_t minimumShare, F body) {
+  const size_t byShare = n / std::max<size_t>(1, minimumShare);
+  const unsigned threads = unsigned(std::clamp<size_t>(byShare, 1, LWProcessorCount()));
+  LWRunOnThreads(threads, [&](unsigned t, unsigned count) {
+    const size_t share = n / count;
+    body(t * share, t + 1 == count ? n : (t + 1) * share);
+  });
+}
