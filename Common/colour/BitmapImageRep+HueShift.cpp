@@ -199,9 +199,12 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
   if (tablePath) {
     HueShiftTableSchedule s(n);
     s.copySource = fresh;
-    s.requested = options.tableWrites;
     s.xyzToRgb = xyzToRgb;
     if (!prepareTableSchedule(s, p, so)) return nullptr;
+    // The display masks write every pixel: by entry, with no copy. Otherwise the workers estimate.
+    if (options.tableWrites != HueShiftTableWrites::Automatic || !fresh || p.maskToShow == 2 || p.maskToShow == 3)
+      LWChooseHueShiftTableWrites(&s, options.tableWrites == HueShiftTableWrites::Bands ? HueShiftTableWrites::Bands
+                                                                                          : HueShiftTableWrites::ByEntry);
     for (HueShiftThreadArgs& a : args) a.table = &s;
     runWorkers(
         args, LWHueShiftColorTableThread, [&s] { s.phase.arrive_and_drop(); }, LWHueShiftColorTableFinish);

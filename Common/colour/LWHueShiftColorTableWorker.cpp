@@ -21,6 +21,8 @@ struct WriteTarget {
   const uint8_t* source;
   uint64_t red, green, blue, alpha;
   bool hasAlpha;
+  // Red, green, blue (and alpha) are the pixel's first bytes in this order: one store writes them.
+  bool packed;
   const uint8_t* mask;  // null without a mask
   uint64_t maskBytesPerRow;
   uint64_t pixelsWide;
@@ -37,6 +39,7 @@ WriteTarget makeTarget(const PixelManipulationOffsets& src, const PixelManipulat
   t.blue = dst.blueOffset;
   t.alpha = dst.alphaOffset;
   t.hasAlpha = dst.hasAlpha;
+  t.packed = !dst.isPlanar && t.red == 0 && t.green == 1 && t.blue == 2 && (!t.hasAlpha || t.alpha == 3);
   t.mask = mask.bitmapData;
   t.maskBytesPerRow = uint64_t(mask.bytesPerRow);
   t.pixelsWide = uint64_t(src.pixelsWide);
@@ -51,6 +54,10 @@ template <bool kMasked>
 void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, int mode,
                 bool applyMaskToDisplay, const WriteTarget& t) {
   constexpr ptrdiff_t kAhead = 8;  // the pixels lie all over the image: ask for them early
+  // Without a mask every mode writes one fixed colour: mode 3 its inverse.
+  uint8_t fixed[4] = {c[0], c[1], c[2], c[3]};
+  if (mode == 3)
+    for (int i = 0; i < 3; ++i) fixed[i] = uint8_t(255 - c[i]);
   for (; loc != end; ++loc) {
     if (end - loc > kAhead) __builtin_prefetch(t.data + loc[kAhead], 1);
     const uint64_t o = *loc;
@@ -63,6 +70,15 @@ void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, ui
       M = t.mask[uint64_t(y) * t.maskBytesPerRow + x];
     }
     uint8_t* px = t.data + o;
+    if constexpr (!kMasked) {
+      if (t.packed) {
+        std::memcpy(px, fixed, t.hasAlpha ? 4 : 3);
+      } else {
+        px[t.red] = fixed[0], px[t.green] = fixed[1], px[t.blue] = fixed[2];
+        if (t.hasAlpha) px[t.alpha] = fixed[3];
+      }
+      continue;
+    }
     uint8_t* const channels[3] = {px + t.red, px + t.green, px + t.blue};
     if (mode == 3) {
       for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(255 - (applyMaskToDisplay ? c[i] * M / 255 : c[i]));
@@ -130,47 +146,55 @@ void LWWriteColorToLocations(const uint8_t rgba[4], const LChColorTable* table, 
 
 namespace {
 
-// Phase one: every entry's display colour and state.
-void computeEntries(HueShiftThreadArgs* args) {
+// One entry's state and display colour.
+inline void computeEntry(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t e) {
+  const color_table_lch_entry_info& entry = s.colors[e];
+  if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) s.state[e] = kEntryInvalid;
+  else if (entryColorBytes(entry, &args->parameters, args->source, &s.xyzToRgb, s.colorBytes[e])) s.state[e] = kEntryChanged;
+  else s.state[e] = kEntryUnchanged;
+}
+
+// Where a changed entry's pixels of each band end. Its locations ascend, so each band's share
+// is one run.
+inline void splitEntry(HueShiftTableSchedule& s, uint64_t e) {
+  const uint64_t first = s.colors[e].firstLocation, last = first + s.colors[e].locationCount;
+  uint64_t i = first;
+  for (uint64_t b = 0; b < s.workers; ++b) {
+    const uint64_t limit = s.bandStart[b + 1];
+    while (i < last && s.locations[i] < limit) ++i;
+    s.bandEnds[b * s.count + e] = uint32_t(i);
+  }
+}
+
+// How many pixels will change, from the weights of every kSampleStep-th entry: enough to choose
+// how the writes are shared.
+constexpr uint64_t kSampleStep = 8;
+void estimateChanges(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const HueShiftParameters* p = &args->parameters;
   uint64_t changed = 0;
+  for (;;) {
+    const uint64_t begin = s.nextSample.fetch_add(kEntriesPerClaim * kSampleStep, std::memory_order_relaxed);
+    if (begin >= s.count) break;
+    const uint64_t end = std::min(s.count, begin + kEntriesPerClaim * kSampleStep);
+    for (uint64_t e = begin; e < end; e += kSampleStep) {
+      ModelColor m = modelColorFromComponents(s.colors[e].components, p->colorSpaceModel);
+      if (shiftModelColor(&m, p->colorSpaceModel, p, false) > 0.0) changed += s.colors[e].locationCount;
+    }
+  }
+  s.changedPixels.fetch_add(changed * kSampleStep, std::memory_order_relaxed);
+}
+
+// Bands, step one: every entry's colour, and the band runs of the changed ones.
+void computeAndSplitEntries(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
   for (;;) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
     for (uint64_t e = begin; e < end; ++e) {
-      const color_table_lch_entry_info& entry = s.colors[e];
-      if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) {
-        s.state[e] = kEntryInvalid;
-      } else if (entryColorBytes(entry, p, args->source, &s.xyzToRgb, s.colorBytes[e])) {
-        s.state[e] = kEntryChanged;
-        changed += entry.locationCount;
-      } else {
-        s.state[e] = kEntryUnchanged;
-      }
-    }
-  }
-  s.changedPixels.fetch_add(changed, std::memory_order_relaxed);
-}
-
-// Bands, step one: where each changed entry's pixels of each band end. An entry's locations
-// ascend, so each band's share is one run.
-void splitEntries(HueShiftTableSchedule& s) {
-  const uint64_t n = s.workers;
-  for (;;) {
-    const uint64_t begin = s.nextSplit.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
-    if (begin >= s.count) break;
-    const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
-    for (uint64_t e = begin; e < end; ++e) {
-      if (s.state[e] != kEntryChanged) continue;
-      const uint64_t first = s.colors[e].firstLocation, last = first + s.colors[e].locationCount;
-      uint64_t i = first;
-      for (uint64_t b = 0; b < n; ++b) {
-        const uint64_t limit = s.bandStart[b + 1];
-        while (i < last && s.locations[i] < limit) ++i;
-        s.bandEnds[b * s.count + e] = uint32_t(i);
-      }
+      computeEntry(s, args, e);
+      if (s.state[e] == kEntryChanged) splitEntry(s, e);
     }
   }
 }
@@ -196,8 +220,9 @@ void writeBand(HueShiftThreadArgs* args) {
   }
 }
 
-// By entry: every pixel of the claimed entries; unchanged ones get the source's bytes when the
-// destination is new. The bytes between rows are copied row by row, by row number.
+// By entry: each claimed entry's colour, then every one of its pixels; unchanged ones get the
+// source's bytes when the destination is new. The bytes between rows are copied row by row, by
+// row number. Computing and writing in turn lets the arithmetic overlap the scattered stores.
 void writeEntries(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   WriteTarget t = makeTarget(args->source, args->destination, args->mask);
@@ -212,6 +237,7 @@ void writeEntries(HueShiftThreadArgs* args) {
     const uint64_t begin = s.nextWrite.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
+    for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
     for (uint64_t e = begin; e < end; ++e) {
       const uint8_t state = s.state[e];
       if (state == kEntryInvalid || (state == kEntryUnchanged && !s.copySource)) continue;
@@ -240,12 +266,12 @@ void writeEntries(HueShiftThreadArgs* args) {
   }
 }
 
-// The second part of a worker's share, after phase one.
-void finishWrites(HueShiftThreadArgs* args, bool waitForSplits) {
+// A worker's writes, once the way of sharing them is chosen.
+void writeShare(HueShiftThreadArgs* args, bool wait) {
   HueShiftTableSchedule& s = *args->table;
   if (s.chosen == HueShiftTableWrites::Bands) {
-    splitEntries(s);
-    if (waitForSplits) s.phase.arrive_and_wait();
+    computeAndSplitEntries(args);
+    if (wait) s.phase.arrive_and_wait();
     writeBand(args);
   } else {
     writeEntries(args);
@@ -257,31 +283,36 @@ void finishWrites(HueShiftThreadArgs* args, bool waitForSplits) {
 void HueShiftTablePhaseEnd::operator()() noexcept {
   HueShiftTableSchedule& s = *schedule;
   if (s.chosen != HueShiftTableWrites::Automatic) return;
-  HueShiftTableWrites w = s.requested;
-  if (!s.copySource) {
-    w = HueShiftTableWrites::ByEntry;  // nothing to copy: only the changed pixels are written
-  } else if (w == HueShiftTableWrites::Automatic) {
-    // Writing a pixel through the table costs a few times copying it: bands win while few change.
-    w = s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels ? HueShiftTableWrites::Bands
-                                                                        : HueShiftTableWrites::ByEntry;
-  }
+  // Writing a pixel through the table costs a few times copying it: bands win while few change.
+  LWChooseHueShiftTableWrites(&s, s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels
+                                      ? HueShiftTableWrites::Bands
+                                      : HueShiftTableWrites::ByEntry);
+}
+
+void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w) {
+  // Nothing to copy: only the changed pixels are written.
+  if (!s->copySource) w = HueShiftTableWrites::ByEntry;
   if (w == HueShiftTableWrites::Bands) {
-    s.bandEnds.reset(new (std::nothrow) uint32_t[s.count * s.workers]);
-    if (!s.bandEnds) w = HueShiftTableWrites::ByEntry;
+    s->bandEnds.reset(new (std::nothrow) uint32_t[s->count * s->workers]);
+    if (!s->bandEnds) w = HueShiftTableWrites::ByEntry;
   }
-  s.chosen = w;
+  s->chosen = w;
 }
 
 void LWHueShiftColorTableThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
-  computeEntries(args);
-  args->table->phase.arrive_and_wait();
-  finishWrites(args, true);
+  if (args->table->chosen == HueShiftTableWrites::Automatic) {
+    estimateChanges(args);
+    args->table->phase.arrive_and_wait();
+  }
+  writeShare(args, true);
 }
 
 void LWHueShiftColorTableFinish(HueShiftThreadArgs* args) {
   // Every started worker has been joined: what is left runs here, one step after the other.
-  computeEntries(args);
-  HueShiftTablePhaseEnd{args->table}();
-  finishWrites(args, false);
+  if (args->table->chosen == HueShiftTableWrites::Automatic) {
+    estimateChanges(args);
+    HueShiftTablePhaseEnd{args->table}();
+  }
+  writeShare(args, false);
 }

@@ -25,10 +25,10 @@ struct HueShiftTablePhaseEnd {
   void operator()() noexcept;
 };
 
-// Shared by the colour-table workers of one shift. Phase one: the entries' display colours,
-// claimed in chunks. Then either the bands (where each changed entry's pixels fall into the
-// workers' bands, then each worker writes its own band) or the entries again, claimed in chunks,
-// each written whole.
+// Shared by the colour-table workers of one shift. When the driver leaves the choice open, the
+// workers first estimate how many pixels change. Then either bands (the entries' colours and where
+// each changed entry's pixels fall into the workers' bands, then each worker copies and writes its
+// own band) or by entry (entries claimed in chunks, each computed and written to all its pixels).
 struct HueShiftTableSchedule {
   explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
@@ -40,7 +40,6 @@ struct HueShiftTableSchedule {
   uint64_t pixels = 0;
   // The destination is a fresh bitmap: every byte of the source must reach it.
   bool copySource = false;
-  HueShiftTableWrites requested = HueShiftTableWrites::Automatic;
   HueShiftTableWrites chosen = HueShiftTableWrites::Automatic;
   // workers + 1 byte offsets within a plane: band i is [bandStart[i], bandStart[i + 1]); the last
   // one ends just after the last pixel's first byte.
@@ -54,7 +53,7 @@ struct HueShiftTableSchedule {
   std::unique_ptr<uint8_t[]> state;
   std::unique_ptr<uint32_t[]> bandEnds;
   std::atomic<uint64_t> nextEntry{0};
-  std::atomic<uint64_t> nextSplit{0};
+  std::atomic<uint64_t> nextSample{0};
   std::atomic<uint64_t> nextWrite{0};
   std::atomic<uint64_t> changedPixels{0};
   std::barrier<HueShiftTablePhaseEnd> phase;
@@ -88,6 +87,10 @@ struct HueShiftThreadArgs {
   HueShiftTableSchedule* table = nullptr;
   HueShiftRowSchedule* rows = nullptr;
 };
+
+// Settles how the writes are shared (Automatic: decided by the workers' estimate): ByEntry when
+// the destination needs no copy or the bands' table cannot be had.
+void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w);
 
 // The thread bodies. Each prints "thread: <index>" to standard output first.
 void LWHueShiftColorTableThread(HueShiftThreadArgs* args);
