@@ -148,15 +148,17 @@ TEST(ImageEncoder, JPEGQualityIsClamped) {
   EXPECT_NE(at(0.0), at(1.0));
 }
 
-TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndRoundTripsOtherwise) {
+TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndKeepsProfileAndResolution) {
   for (auto [w, h] : {std::pair{31, 40}, std::pair{40, 8}}) {
     auto small = BitmapImageRep::create(layout(w, h, 8, 3, false), nullptr);
     std::string error;
     EXPECT_FALSE(encodeImage(*small, as(ImageFileType::JPEG2000), &error));
     EXPECT_NE(error.find("32"), std::string::npos) << error;
   }
-  auto rep = BitmapImageRep::create(layout(40, 33, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied), nullptr);
+  auto rep = BitmapImageRep::create(layout(40, 33, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied),
+                                    adobeLikeSpace());
   fillPattern(*rep);
+  rep->setSize(20, 16.5);  // 144 dpi
   std::string error;
   auto bytes = encodeImage(*rep, as(ImageFileType::JPEG2000), &error);
   ASSERT_TRUE(bytes) << error;
@@ -165,6 +167,9 @@ TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndRoundTripsOtherwise) {
   EXPECT_EQ(back->pixelsWide(), 40);
   EXPECT_EQ(back->pixelsHigh(), 33);
   EXPECT_TRUE(back->hasAlpha());
+  EXPECT_EQ(*back->colorSpace(), *rep->colorSpace()) << "the profile is kept";
+  EXPECT_NEAR(back->width(), 20, 1e-3) << "the resolution is kept";
+  EXPECT_NEAR(back->height(), 16.5, 1e-3);
 }
 
 TEST(ImageFile, MultiPageTIFFGivesEveryPageOnRequest) {
