@@ -99,11 +99,14 @@ bool prepareTableSchedule(HueShiftTableSchedule& s, const HueShiftParameters& p,
   s.bandStart[n] = (H - 1) * bpr + (W - 1) * bpp + 1;
   s.planeBytes = bpr * H;
   s.planes = src.isPlanar ? src.samplesPerPixel : 1;
+  s.pixels = pixels;
   s.colorBytes.reset(new (std::nothrow) uint8_t[s.count][4]);
-  s.written.reset(new (std::nothrow) uint8_t[s.count]);
-  s.bandEnds.reset(new (std::nothrow) uint32_t[s.count * n]);
-  return s.colorBytes && s.written && s.bandEnds;
+  s.state.reset(new (std::nothrow) uint8_t[s.count]);
+  return s.colorBytes && s.state;
 }
+
+std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                            const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options);
 
 }  // namespace
 
@@ -125,13 +128,23 @@ std::vector<uint64_t> LWHueShiftWorkShares(uint64_t items, uint64_t processors) 
 
 std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
                                          const std::shared_ptr<BitmapImageRep>& dest) {
-  return hueShiftWithWorkerLimit(src, std::move(p), dest, LWActiveProcessorCount());
+  return hueShiftWithOptions(src, std::move(p), dest, HueShiftOptions{});
 }
 
-std::shared_ptr<BitmapImageRep> hueShiftWithWorkerLimit(const std::shared_ptr<BitmapImageRep>& src,
-                                                        HueShiftParameters p,
-                                                        const std::shared_ptr<BitmapImageRep>& dest,
-                                                        uint64_t maxWorkers) {
+std::shared_ptr<BitmapImageRep> hueShiftWithOptions(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                                    const std::shared_ptr<BitmapImageRep>& dest,
+                                                    const HueShiftOptions& options) {
+  try {
+    return shiftLocked(src, std::move(p), dest, options);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                            const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options) {
   if (!src) return nullptr;
   std::lock_guard<std::recursive_mutex> hold(src->mutex());
 
@@ -170,6 +183,7 @@ std::shared_ptr<BitmapImageRep> hueShiftWithWorkerLimit(const std::shared_ptr<Bi
     if (fresh) std::memcpy(out->bitmapData(), src->bitmapData(), src->totalBytes());
     return out;
   }
+  const uint64_t maxWorkers = options.maxWorkers ? options.maxWorkers : LWActiveProcessorCount();
   const uint64_t n = LWHueShiftWorkShares(items, maxWorkers).size();
 
   std::vector<HueShiftThreadArgs> args(n);
@@ -184,23 +198,29 @@ std::shared_ptr<BitmapImageRep> hueShiftWithWorkerLimit(const std::shared_ptr<Bi
   if (tablePath) {
     HueShiftTableSchedule s(n);
     s.copySource = fresh;
+    s.requested = options.tableWrites;
     s.xyzToRgb = xyzToRgb;
     if (!prepareTableSchedule(s, p, so)) return nullptr;
     for (HueShiftThreadArgs& a : args) a.table = &s;
     runWorkers(
-        args, LWHueShiftColorTableThread, [&s] { s.phase.arrive_and_drop(); },
-        [](HueShiftThreadArgs* a) {
-          LWHueShiftColorTableEntries(a);
-          LWHueShiftColorTableBand(a);
-        });
+        args, LWHueShiftColorTableThread, [&s] { s.phase.arrive_and_drop(); }, LWHueShiftColorTableFinish);
   } else {
-    HueShiftRowSchedule s;
+    HueShiftRowSchedule s(n);
     s.rows = uint64_t(so.pixelsHigh);
+    s.gamma = so.gamma;
+    if (so.bitsPerSample == 16 && !(so.hasAlpha && so.alphaPremultiplied)) s.linearOfSample.resize(65536);
     s.copySource = fresh;
     s.rgbToXyz = rgbToXyz;
     s.xyzToRgb = xyzToRgb;
     for (HueShiftThreadArgs& a : args) a.rows = &s;
-    runWorkers(args, LWHueShiftRowsThread, [] {}, LWHueShiftRows);
+    runWorkers(
+        args, LWHueShiftRowsThread, [&s] { s.ready.arrive_and_drop(); },
+        [&s](HueShiftThreadArgs* a) {
+          LWHueShiftRowsDecodeTable(s);
+          LWHueShiftRows(a);
+        });
   }
   return out;
 }
+
+}  // namespace

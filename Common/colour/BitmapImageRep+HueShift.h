@@ -17,11 +17,22 @@
 std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
                                          const std::shared_ptr<BitmapImageRep>& dest);
 
-// The same with at most maxWorkers workers in place of the processor count.
-std::shared_ptr<BitmapImageRep> hueShiftWithWorkerLimit(const std::shared_ptr<BitmapImageRep>& src,
-                                                        HueShiftParameters p,
-                                                        const std::shared_ptr<BitmapImageRep>& dest,
-                                                        uint64_t maxWorkers);
+// How the workers of an 8-bit shift share the writes. All give the same bytes, and each pixel is
+// written by exactly one worker.
+enum class HueShiftTableWrites {
+  Automatic,  // bands when few pixels change and the destination is new, else by entry
+  Bands,      // each worker copies its band of the image, then writes the changed pixels in it
+  ByEntry,    // each worker writes every pixel of the colours it claims
+};
+
+// For tests and benchmarks.
+struct HueShiftOptions {
+  uint64_t maxWorkers = 0;  // 0: the processor count
+  HueShiftTableWrites tableWrites = HueShiftTableWrites::Automatic;
+};
+std::shared_ptr<BitmapImageRep> hueShiftWithOptions(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                                    const std::shared_ptr<BitmapImageRep>& dest,
+                                                    const HueShiftOptions& options);
 
 // The number of processors this process may run on, at least 1.
 uint64_t LWActiveProcessorCount();

@@ -2,6 +2,7 @@
 // colour, then plain writes of that colour to its pixels, each worker in its own band.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "LWHueShiftPipeline.h"
 #include "LWHueShiftWorkers.h"
@@ -115,22 +116,43 @@ void LWWriteColorToLocations(const uint8_t rgba[4], const LChColorTable* table, 
                    makeTarget(source, destination, mask));
 }
 
-void LWHueShiftColorTableEntries(HueShiftThreadArgs* args) {
+namespace {
+
+// Phase one: every entry's display colour and state.
+void computeEntries(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const HueShiftParameters* p = &args->parameters;
-  const uint64_t n = s.workers;
+  uint64_t changed = 0;
   for (;;) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
     for (uint64_t e = begin; e < end; ++e) {
       const color_table_lch_entry_info& entry = s.colors[e];
-      const uint64_t first = entry.firstLocation, last = first + entry.locationCount;
-      const bool write = last <= s.locationCount &&
-                         entryColorBytes(entry, p, args->source, &s.xyzToRgb, s.colorBytes[e]);
-      s.written[e] = write;
-      if (!write) continue;
-      // The entry's locations ascend, so each band's share is one run.
+      if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) {
+        s.state[e] = kEntryInvalid;
+      } else if (entryColorBytes(entry, p, args->source, &s.xyzToRgb, s.colorBytes[e])) {
+        s.state[e] = kEntryChanged;
+        changed += entry.locationCount;
+      } else {
+        s.state[e] = kEntryUnchanged;
+      }
+    }
+  }
+  s.changedPixels.fetch_add(changed, std::memory_order_relaxed);
+}
+
+// Bands, step one: where each changed entry's pixels of each band end. An entry's locations
+// ascend, so each band's share is one run.
+void splitEntries(HueShiftTableSchedule& s) {
+  const uint64_t n = s.workers;
+  for (;;) {
+    const uint64_t begin = s.nextSplit.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
+    if (begin >= s.count) break;
+    const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
+    for (uint64_t e = begin; e < end; ++e) {
+      if (s.state[e] != kEntryChanged) continue;
+      const uint64_t first = s.colors[e].firstLocation, last = first + s.colors[e].locationCount;
       uint64_t i = first;
       for (uint64_t b = 0; b < n; ++b) {
         const uint64_t limit = s.bandStart[b + 1];
@@ -141,31 +163,112 @@ void LWHueShiftColorTableEntries(HueShiftThreadArgs* args) {
   }
 }
 
-void LWHueShiftColorTableBand(HueShiftThreadArgs* args) {
+// Bands, step two: the worker's band of the source, then the changed pixels in it.
+void writeBand(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const uint64_t b = args->index;
   const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
-  if (s.copySource) {
-    const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
-    for (int64_t plane = 0; plane < s.planes; ++plane) {
-      const uint64_t base = uint64_t(plane) * s.planeBytes;
-      std::memcpy(args->destination.bitmapData + base + lo, args->source.bitmapData + base + lo, copyEnd - lo);
-    }
+  const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
+  for (int64_t plane = 0; plane < s.planes; ++plane) {
+    const uint64_t base = uint64_t(plane) * s.planeBytes;
+    std::memcpy(args->destination.bitmapData + base + lo, args->source.bitmapData + base + lo, copyEnd - lo);
   }
   const WriteTarget t = makeTarget(args->source, args->destination, args->mask);
   const int mode = args->parameters.maskToShow;
   const bool showMask = args->parameters.applyMaskToDisplay;
   for (uint64_t e = 0; e < s.count; ++e) {
-    if (!s.written[e]) continue;
+    if (s.state[e] != kEntryChanged) continue;
     const uint64_t begin = b == 0 ? s.colors[e].firstLocation : s.bandEnds[(b - 1) * s.count + e];
     const uint64_t end = s.bandEnds[b * s.count + e];
     if (begin < end) writeRangeByMask(s.colorBytes[e], s.locations + begin, s.locations + end, lo, hi, mode, showMask, t);
   }
 }
 
+// By entry: every pixel of the claimed entries; unchanged ones get the source's bytes when the
+// destination is new. The bytes between rows are copied row by row, by row number.
+void writeEntries(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  const WriteTarget t = makeTarget(args->source, args->destination, args->mask);
+  const int mode = args->parameters.maskToShow;
+  const bool showMask = args->parameters.applyMaskToDisplay;
+  const uint64_t hi = s.bandStart[s.workers];
+  const PixelManipulationOffsets& src = args->source;
+  WriteTarget plain = t;
+  plain.mask = nullptr;
+  for (;;) {
+    const uint64_t begin = s.nextWrite.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
+    if (begin >= s.count) break;
+    const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
+    for (uint64_t e = begin; e < end; ++e) {
+      const uint8_t state = s.state[e];
+      if (state == kEntryInvalid || (state == kEntryUnchanged && !s.copySource)) continue;
+      const uint32_t* first = s.locations + s.colors[e].firstLocation;
+      const uint32_t* last = first + s.colors[e].locationCount;
+      if (state == kEntryChanged) {
+        writeRangeByMask(s.colorBytes[e], first, last, 0, hi, mode, showMask, t);
+      } else if (first != last && *first < hi) {
+        // Every pixel of an entry has the same bytes.
+        const uint8_t* px = src.bitmapData + *first;
+        const uint8_t bytes[4] = {px[src.redOffset], px[src.greenOffset], px[src.blueOffset],
+                                  src.hasAlpha ? px[src.alphaOffset] : uint8_t(255)};
+        writeRange<false>(bytes, first, last, 0, hi, 0, false, plain);
+      }
+    }
+  }
+  if (!s.copySource) return;
+  const uint64_t W = uint64_t(src.pixelsWide), H = uint64_t(src.pixelsHigh), bpr = uint64_t(src.bytesPerRow);
+  const uint64_t used = W * uint64_t(src.bytesPerPixel);
+  if (used == bpr) return;
+  for (uint64_t y = args->index; y < H; y += s.workers) {
+    for (int64_t plane = 0; plane < s.planes; ++plane) {
+      const uint64_t at = uint64_t(plane) * s.planeBytes + y * bpr + used;
+      std::memcpy(args->destination.bitmapData + at, src.bitmapData + at, bpr - used);
+    }
+  }
+}
+
+// The second part of a worker's share, after phase one.
+void finishWrites(HueShiftThreadArgs* args, bool waitForSplits) {
+  HueShiftTableSchedule& s = *args->table;
+  if (s.chosen == HueShiftTableWrites::Bands) {
+    splitEntries(s);
+    if (waitForSplits) s.phase.arrive_and_wait();
+    writeBand(args);
+  } else {
+    writeEntries(args);
+  }
+}
+
+}  // namespace
+
+void HueShiftTablePhaseEnd::operator()() noexcept {
+  HueShiftTableSchedule& s = *schedule;
+  if (s.chosen != HueShiftTableWrites::Automatic) return;
+  HueShiftTableWrites w = s.requested;
+  if (!s.copySource) {
+    w = HueShiftTableWrites::ByEntry;  // nothing to copy: only the changed pixels are written
+  } else if (w == HueShiftTableWrites::Automatic) {
+    // Writing a pixel through the table costs a few times copying it: bands win while few change.
+    w = s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels ? HueShiftTableWrites::Bands
+                                                                        : HueShiftTableWrites::ByEntry;
+  }
+  if (w == HueShiftTableWrites::Bands) {
+    s.bandEnds.reset(new (std::nothrow) uint32_t[s.count * s.workers]);
+    if (!s.bandEnds) w = HueShiftTableWrites::ByEntry;
+  }
+  s.chosen = w;
+}
+
 void LWHueShiftColorTableThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
-  LWHueShiftColorTableEntries(args);
+  computeEntries(args);
   args->table->phase.arrive_and_wait();
-  LWHueShiftColorTableBand(args);
+  finishWrites(args, true);
+}
+
+void LWHueShiftColorTableFinish(HueShiftThreadArgs* args) {
+  // Every started worker has been joined: what is left runs here, one step after the other.
+  computeEntries(args);
+  HueShiftTablePhaseEnd{args->table}();
+  finishWrites(args, false);
 }

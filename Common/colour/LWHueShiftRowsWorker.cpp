@@ -1,7 +1,10 @@
 // The row worker of the hue shift (16-bit images): every pixel read in linear light, shifted
 // and written back, rows handed out in chunks so that every worker stays busy.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "BitmapImageRep+PixelAccess.h"
 #include "LWHueShiftPipeline.h"
@@ -11,7 +14,8 @@ using namespace lw_hueshift;
 
 namespace {
 
-constexpr uint64_t kRowsPerClaim = 4;
+// Neighbouring rows share colours, which the result cache likes.
+constexpr uint64_t kRowsPerClaim = 32;
 
 void copyRows(const HueShiftThreadArgs* args, uint64_t y0, uint64_t y1) {
   const PixelManipulationOffsets& src = args->source;
@@ -24,54 +28,142 @@ void copyRows(const HueShiftThreadArgs* args, uint64_t y0, uint64_t y1) {
   }
 }
 
-void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y) {
+// What the shift wrote for one source pixel value: pixels repeat a lot in photographs, so each
+// worker remembers its recent results (a miss costs ten transcendental functions, a hit none).
+// Only pixels without a partial mask are remembered, since the result depends on the mask.
+class ResultCache {
+ public:
+  static constexpr int kBits = 17;
+
+  // Zeroed by the system: every slot holds key 0 except slot 0 (where 0 hashes), which holds 1,
+  // so an empty slot never matches.
+  ResultCache() : slots_(static_cast<Slot*>(std::calloc(size_t(1) << kBits, sizeof(Slot)))) {
+    if (slots_) slots_[0].key = 1;
+  }
+  bool usable() const { return bool(slots_); }
+
+  struct Slot {
+    uint64_t key;
+    uint16_t samples[4];
+    bool write;
+  };
+  Slot& slot(uint64_t key) { return slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)]; }
+
+ private:
+  struct Free {
+    void operator()(Slot* p) const { std::free(p); }
+  };
+  std::unique_ptr<Slot[], Free> slots_;
+};
+
+inline uint64_t keyOf(const uint16_t s[4]) {
+  return uint64_t(s[0]) | uint64_t(s[1]) << 16 | uint64_t(s[2]) << 32 | uint64_t(s[3]) << 48;
+}
+
+inline void storeSamples(const PixelManipulationOffsets& o, int64_t x, int64_t y, const uint16_t s[4]) {
+  uint8_t* px = o.bitmapData + y * o.bytesPerRow + x * o.bytesPerPixel;
+  std::memcpy(px + o.redOffset, &s[0], 2);
+  std::memcpy(px + o.greenOffset, &s[1], 2);
+  std::memcpy(px + o.blueOffset, &s[2], 2);
+  if (o.hasAlpha) std::memcpy(px + o.alphaOffset, &s[3], 2);
+}
+
+// One pixel as the row worker shifts it; false when nothing is written for it.
+bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t x, int64_t y, double M,
+                bool copyUnselected, const uint16_t* samples) {
   const PixelManipulationOffsets& src = args->source;
   const PixelManipulationOffsets& dst = args->destination;
   const HueShiftParameters* p = &args->parameters;
   const uint64_t model = p->colorSpaceModel;
   const int mode = p->maskToShow;
+  ColorRecord linear;
+  if (samples && !s.linearOfSample.empty()) {
+    // The same values LWReadPixelLinear computes, from the table.
+    const double* lut = s.linearOfSample.data();
+    linear = ColorRecord{{lut[samples[0]], lut[samples[1]], lut[samples[2]], samples[3] / 65535.0}};
+  } else {
+    LWReadPixelLinear(&linear, x, y, &src);
+  }
+  ModelColor m = modelColorFromRGB(linear, model, &s.rgbToXyz);
+  if (mode == 2 || mode == 3) {
+    double w = shiftModelColor(&m, model, p, false);
+    if (p->applyMaskToDisplay) w *= M;
+    const double v = mode == 2 ? w : 1.0 - w;
+    ColorRecord grey{{v, v, v, 1.0}};
+    LWWritePixelComponents(&grey, x, y, &dst);
+    return true;
+  }
+  ColorRecord rgb;
+  if (!(shiftedDisplayColor(&m, model, p, &s.xyzToRgb, Path::Rows, &rgb) > 0.0)) {
+    if (!copyUnselected) return false;
+    LWCopyPixel(x, y, &src, &dst);
+    return true;
+  }
+  ColorRecord out;
+  LWBlendColorRecords(&out, &linear, &rgb, M);
+  LWWritePixelLinear(&out, x, y, &dst);
+  return true;
+}
+
+void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, ResultCache& cache) {
+  const PixelManipulationOffsets& src = args->source;
+  const PixelManipulationOffsets& dst = args->destination;
   const uint8_t* maskRow = args->mask.bitmapData ? args->mask.bitmapData + uint64_t(y) * uint64_t(args->mask.bytesPerRow)
                                                   : nullptr;
   // A fresh destination already holds the source; in place it is the source.
   const bool copyUnselected = !s.copySource && dst.bitmapData != src.bitmapData;
+  const bool remember = cache.usable();
   for (int64_t x = 0; x < src.pixelsWide; ++x) {
-    ColorRecord linear;
-    LWReadPixelLinear(&linear, x, y, &src);
-    const double M = maskRow ? maskRow[x] / 255.0 : 1.0;
-    ModelColor m = modelColorFromRGB(linear, model, &s.rgbToXyz);
-    if (mode == 2 || mode == 3) {
-      double w = shiftModelColor(&m, model, p, false);
-      if (p->applyMaskToDisplay) w *= M;
-      const double v = mode == 2 ? w : 1.0 - w;
-      ColorRecord grey{{v, v, v, 1.0}};
-      LWWritePixelComponents(&grey, x, y, &dst);
+    const unsigned maskByte = maskRow ? maskRow[x] : 255;
+    uint16_t samples[4];
+    LWReadPixelRGBA16(samples, x, y, &src);
+    if (maskByte != 255 || !remember) {
+      shiftPixel(args, s, x, y, maskByte / 255.0, copyUnselected, samples);
       continue;
     }
-    ColorRecord rgb;
-    if (!(shiftedDisplayColor(&m, model, p, &s.xyzToRgb, Path::Rows, &rgb) > 0.0)) {
-      if (copyUnselected) LWCopyPixel(x, y, &src, &dst);
+    const uint64_t key = keyOf(samples);
+    ResultCache::Slot& slot = cache.slot(key);
+    if (slot.key == key) {
+      if (slot.write) storeSamples(dst, x, y, slot.samples);
       continue;
     }
-    ColorRecord out;
-    LWBlendColorRecords(&out, &linear, &rgb, M);
-    LWWritePixelLinear(&out, x, y, &dst);
+    slot.write = shiftPixel(args, s, x, y, 1.0, copyUnselected, samples);
+    if (slot.write) LWReadPixelRGBA16(slot.samples, x, y, &dst);
+    slot.key = key;
   }
 }
 
 }  // namespace
 
+void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s) {
+  if (s.linearOfSample.empty()) return;
+  constexpr uint64_t kPerClaim = 4096;
+  for (;;) {
+    const uint64_t v0 = s.nextSample.fetch_add(kPerClaim, std::memory_order_relaxed);
+    if (v0 >= 65536) break;
+    for (uint64_t v = v0; v < v0 + kPerClaim; ++v) {
+      ColorRecord c = LWMakeRGBAFromShorts(int(v), 0, 0, 0);
+      LWPowInverseGammaRGB(&c, s.gamma);
+      s.linearOfSample[v] = c.c[0];
+    }
+  }
+}
+
 void LWHueShiftRows(HueShiftThreadArgs* args) {
   HueShiftRowSchedule& s = *args->rows;
+  ResultCache cache;
   for (;;) {
     const uint64_t y0 = s.nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
     if (y0 >= s.rows) break;
     const uint64_t y1 = std::min(s.rows, y0 + kRowsPerClaim);
     if (s.copySource) copyRows(args, y0, y1);
-    for (uint64_t y = y0; y < y1; ++y) shiftRow(args, s, int64_t(y));
+    for (uint64_t y = y0; y < y1; ++y) shiftRow(args, s, int64_t(y), cache);
   }
 }
 
 void LWHueShiftRowsThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
+  LWHueShiftRowsDecodeTable(*args->rows);
+  args->rows->ready.arrive_and_wait();
   LWHueShiftRows(args);
 }

@@ -75,13 +75,15 @@ inline double briFactor(double b, const HueShiftParameters* p) {
 // Weight of a device-model colour (HCL, HSB, HSL): hue, then brightness, then saturation.
 double deviceWeight(double alpha, double hue, double sat, double bri, const HueShiftParameters* p,
                     HueZone* zone) {
-  if (alpha == 0.0 || !LWHueShiftParametersAreUsable(p)) return 0.0;
+  if (alpha == 0.0) return 0.0;
   const double hf = hueFactor(hue, p, 1.0, zone);
   if (hf == 0.0) return 0.0;
   const double bf = briFactor(bri, p);
   if (bf == 0.0) return 0.0;
   const double sf = satFactor(sat, p);
   if (sf == 0.0) return 0.0;
+  // Checked last: most colours of a narrow selection never get here.
+  if (!LWHueShiftParametersAreUsable(p)) return 0.0;
   return hf * sf * bf;
 }
 
@@ -162,7 +164,7 @@ double shiftHSBLike(ColorRecord* c, const HueShiftParameters* p, bool apply) {
 
 double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   const double L = c->c[0], C = c->c[1], h = c->c[2], a = c->c[3];
-  if (a == 0.0 || !LWHueShiftParametersAreUsable(p)) return 0.0;
+  if (a == 0.0) return 0.0;
   HueZone zone = HueZone::Inside;
   const double hf = hueFactor(h, p, kLWTwoPi, &zone);
   if (hf == 0.0) return 0.0;
@@ -174,7 +176,7 @@ double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) 
   const double mx = std::max(C, Cmax);
   const double s = mx > 0.0 ? C / mx : 0.0;
   const double sf = satFactor(s, p);
-  if (sf == 0.0) return 0.0;
+  if (sf == 0.0 || !LWHueShiftParametersAreUsable(p)) return 0.0;
   const double w = hf * sf * bf;
   if (!apply) return w;
 

@@ -8,42 +8,68 @@
 #include <memory>
 #include <vector>
 
+#include "BitmapImageRep+HueShift.h"
 #include "HueShiftParameters.h"
 #include "LChColorTable.h"
 #include "LWColorRecords.h"
 #include "PixelManipulationOffsets.h"
 
+// Entry states after phase one.
+enum : uint8_t { kEntryUnchanged = 0, kEntryChanged = 1, kEntryInvalid = 2 };
+
+struct HueShiftTableSchedule;
+
+// Runs once when every worker has reached the barrier: decides how the writes are shared.
+struct HueShiftTablePhaseEnd {
+  HueShiftTableSchedule* schedule;
+  void operator()() noexcept;
+};
+
 // Shared by the colour-table workers of one shift. Phase one: the entries' display colours,
-// handed out in chunks, and where each entry's pixels fall into the workers' bands of the image.
-// Phase two: each worker writes the pixels of its own band and no other.
+// claimed in chunks. Then either the bands (where each changed entry's pixels fall into the
+// workers' bands, then each worker writes its own band) or the entries again, claimed in chunks,
+// each written whole.
 struct HueShiftTableSchedule {
-  explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n)) {}
+  explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
   uint64_t workers;
   uint64_t count = 0;  // entries
   const color_table_lch_entry_info* colors = nullptr;
   const uint32_t* locations = nullptr;
   uint64_t locationCount = 0;
-  // The destination is a fresh bitmap: each band first copies the source's bytes.
+  uint64_t pixels = 0;
+  // The destination is a fresh bitmap: every byte of the source must reach it.
   bool copySource = false;
+  HueShiftTableWrites requested = HueShiftTableWrites::Automatic;
+  HueShiftTableWrites chosen = HueShiftTableWrites::Automatic;
   // workers + 1 byte offsets within a plane: band i is [bandStart[i], bandStart[i + 1]); the last
   // one ends just after the last pixel's first byte.
   std::vector<uint64_t> bandStart;
   uint64_t planeBytes = 0;
   int64_t planes = 1;
   Matrix3x3 xyzToRgb{};
-  // Per entry: its display colour's bytes, whether it is written, and (workers x count) the
+  // Per entry: its display colour's bytes and its state; with bands also (workers x count) the
   // index in locations where its pixels of band i end.
   std::unique_ptr<uint8_t[][4]> colorBytes;
-  std::unique_ptr<uint8_t[]> written;
+  std::unique_ptr<uint8_t[]> state;
   std::unique_ptr<uint32_t[]> bandEnds;
   std::atomic<uint64_t> nextEntry{0};
-  std::barrier<> phase;
+  std::atomic<uint64_t> nextSplit{0};
+  std::atomic<uint64_t> nextWrite{0};
+  std::atomic<uint64_t> changedPixels{0};
+  std::barrier<HueShiftTablePhaseEnd> phase;
 };
 
-// Shared by the row workers of one shift: rows are handed out in chunks.
+// Shared by the row workers of one shift: first the table of linear values of the 16-bit samples
+// (when no alpha has to be divided out first), then the rows, both claimed in chunks.
 struct HueShiftRowSchedule {
+  explicit HueShiftRowSchedule(uint64_t n) : ready(std::ptrdiff_t(n)) {}
+
   uint64_t rows = 0;
+  double gamma = 1.0;  // the source description's
+  std::vector<double> linearOfSample;  // empty: read each pixel with LWReadPixelLinear
+  std::atomic<uint64_t> nextSample{0};
+  std::barrier<> ready;
   bool copySource = false;
   Matrix3x3 rgbToXyz{};
   Matrix3x3 xyzToRgb{};
@@ -67,11 +93,11 @@ struct HueShiftThreadArgs {
 void LWHueShiftColorTableThread(HueShiftThreadArgs* args);
 void LWHueShiftRowsThread(HueShiftThreadArgs* args);
 
-// The pieces of the colour-table worker, for the driver to finish the share of a worker that
-// could not be started: all entries still unclaimed, then band args->index.
-void LWHueShiftColorTableEntries(HueShiftThreadArgs* args);
-void LWHueShiftColorTableBand(HueShiftThreadArgs* args);
-// The rows still unclaimed.
+// For the driver, when worker args->index could not be started: its share, once every started
+// worker has been joined.
+void LWHueShiftColorTableFinish(HueShiftThreadArgs* args);
+// The decoding table's and the rows' chunks still unclaimed.
+void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s);
 void LWHueShiftRows(HueShiftThreadArgs* args);
 
 // Writes one shifted colour to every pixel of table entry index (8-bit images), by display mode

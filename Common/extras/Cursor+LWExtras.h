@@ -11,7 +11,8 @@
 
 // One cached pointer. The name is an image under ":/cursors/" ("zoomInCursor.tiff"; a name without
 // an extension may be a .png, .tiff or .tif), or a file path when it starts with "/" or ":".
-// The hot spot is in the image's points from its top-left corner. Safe to share between threads.
+// The hot spot is in the image's points from its top-left corner. Ask from the GUI thread (a pointer
+// is a pixmap); the slot itself is guarded by a lock.
 class LWResourceCursor {
  public:
   LWResourceCursor(const QString& name, QPoint hotSpot);

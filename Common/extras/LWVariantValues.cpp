@@ -113,8 +113,11 @@ std::optional<double> LWDoubleValue(const QVariant& value) {
 std::optional<float> LWFloatValue(const QVariant& value) {
   const auto d = LWDoubleValue(value);
   if (!d) return std::nullopt;
-  return static_cast<float>(std::clamp(*d, -double(std::numeric_limits<float>::infinity()),
-                                       double(std::numeric_limits<float>::infinity())));
+  // Converting a double beyond the float range is undefined; saturate to the infinities first.
+  const double largest = std::numeric_limits<float>::max();
+  if (*d > largest) return std::numeric_limits<float>::infinity();
+  if (*d < -largest) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(*d);
 }
 
 std::optional<int64_t> LWIntegerValue(const QVariant& value) {

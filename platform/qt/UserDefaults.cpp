@@ -2,6 +2,7 @@
 // Values read back from an INI file may come as text; the typed getters convert them.
 #include "UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <cmath>
 #include <limits>
@@ -14,7 +15,12 @@ UserDefaults::UserDefaults(const QString& iniPath, QObject* parent)
 UserDefaults::~UserDefaults() = default;
 
 UserDefaults& UserDefaults::standardUserDefaults() {
-  static UserDefaults* instance = new UserDefaults;  // lives as long as the process
+  static UserDefaults* instance = [] {
+    auto* defaults = new UserDefaults;  // lives as long as the process
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, defaults, &UserDefaults::synchronize);
+    return defaults;
+  }();
   return *instance;
 }
 

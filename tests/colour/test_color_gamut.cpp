@@ -47,6 +47,12 @@ TEST(ColorGamut, MaximumChromaOfSRGBRed) {
   EXPECT_EQ(srgbLuv().colorSpaceModel(), kColorModelLChuv);
   EXPECT_EQ(srgbLab().colorSpaceModel(), kColorModelLChab);
   EXPECT_NE(srgbLuv().description().find("colorSpaceModel: 0"), std::string::npos);
+  EXPECT_EQ(srgbLuv().description().rfind("<<LWColorGamut: ", 0), 0u);
+  testing::internal::CaptureStderr();
+  srgbLuv().testMaxChromaLUT();
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.rfind("Testing maxChroma LUT values...\nhue: 0.000000 rgb: ", 0), 0u);
+  EXPECT_NE(out.find("Finished testing maxChroma LUT values.\n"), std::string::npos);
 }
 
 TEST(ColorGamut, LookUpsWrapHueAndStopAtTheLightnessEnds) {

@@ -150,6 +150,31 @@ TEST(ColorMath, PackersRoundClampAndBin) {
   expectRGB(LWMakeRGBAFromShorts(65535, 0, 32768, 1), 1, 0, 32768 / 65535.0);
 }
 
+TEST(ColorMath, UnpackersDivideByTheirScale) {
+  const uint8_t b[4] = {0, 51, 255, 128};
+  const uint16_t s[4] = {0, 13107, 65535, 32768};
+  double fromBytes[4], fromShorts[4], fromInts[4], fromInts16[4];
+  LWUInt8ArrayToDoubles(b, fromBytes);
+  LWUInt16ArrayToDoubles(s, fromShorts);
+  LWBytesToRGBA(0, 51, 255, 128, fromInts);
+  LWShortsToRGBA(0, 13107, 65535, 32768, fromInts16);
+  const ColorRecord made = LWMakeRGBAFromBytes(0, 51, 255, 128);
+  const double expected[4] = {0, 0.2, 1, 128 / 255.0};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(fromBytes[i], expected[i], 1e-15);
+    EXPECT_NEAR(fromInts[i], expected[i], 1e-15);
+    EXPECT_NEAR(made[i], expected[i], 1e-15);
+    EXPECT_NEAR(fromShorts[i], i == 3 ? 32768 / 65535.0 : expected[i], 1e-15);
+    EXPECT_NEAR(fromInts16[i], fromShorts[i], 1e-15);
+  }
+  uint16_t r, g, bl, a;
+  LWRGBAToShortsSeparate(&r, &g, &bl, &a, made);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(g, 13107);
+  EXPECT_EQ(bl, 65535);
+  EXPECT_EQ(a, 32896);  // 128 / 255 of 65535
+}
+
 TEST(ColorMath, RangeFitting) {
   double snap[3] = {-1e-6, 0.5, 1 + 1e-7};
   LWSnapRGBToUnitRange(snap);
@@ -184,6 +209,20 @@ TEST(ColorMath, TransferCurvesInvertEachOther) {
   }
   EXPECT_NEAR(LWLightnessFromLuminance(0.18, 1.0), 0.494961, 1e-6);  // CIE L* of 18% grey, /100
   EXPECT_NEAR(LWLuminance709(1, 1, 1), 1.0, 1e-6);
+  EXPECT_NEAR(LWLumaSMPTE240(1, 1, 1), 1.0, 2e-4);  // its weights sum to 1.0001
+  double rec709[3] = {0.01, 0.5, 1.0};
+  LWRec709EncodeRGB(rec709);
+  EXPECT_NEAR(rec709[0], 0.045, 1e-12);  // the linear toe, 4.5 c
+  EXPECT_NEAR(rec709[1], 1.099 * std::pow(0.5, 0.45) - 0.099, 1e-12);
+  LWRec709DecodeRGB(rec709);
+  EXPECT_NEAR(rec709[1], 0.5, 1e-6);
+  double g3[3] = {0.25, 0.5, 1};
+  LWPowGamma3(g3, 2.0);
+  EXPECT_EQ(g3[0], 0.0625);
+  LWPowInverseGamma3(g3, 2.0);
+  EXPECT_EQ(g3[0], 0.25);
+  EXPECT_EQ(LWPowGamma(0.5, 2.0), 0.25);
+  EXPECT_EQ(LWPowInverseGamma(0.25, 2.0), 0.5);
   EXPECT_NEAR(LWLumaNTSC(1, 1, 1), 1.0, 1e-12);
   ColorRecord c = rgba(0.25, 0.5, 1.0, 0.5);
   LWPremultiplyRGBA(&c);

@@ -52,6 +52,19 @@ TEST(MatrixAlgebra, InverseProductAndTranspose) {
   EXPECT_EQ(clamped[3], 1);
 }
 
+TEST(MatrixAlgebra, PrintsToStandardError) {
+  const Matrix3x3 A = {{{1, 0.5, 0}, {0, 1, 0}, {0, 0, -2}}};
+  Matrix3x3 copy;
+  LWCopyMatrix3x3(&copy, &A);
+  testing::internal::CaptureStderr();
+  LWPrintMatrix3x3(&copy, "A");
+  const double v[3] = {1, 2, 3};
+  LWPrintVector3(v, "v");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Matrix |A|:\n 1.000000, 0.500000, 0.000000\n 0.000000, 1.000000, 0.000000\n"
+            " 0.000000, 0.000000, -2.000000\nMatrix |v|: 1.000000, 2.000000, 3.000000\n");
+}
+
 TEST(ChromaticAdaptation, BradfordMatchesPublishedMatrix) {
   const double d50[3] = {0.96422, 1.0, 0.82521}, d65[3] = {0.95047, 1.0, 1.08883};
   Matrix3x3 M;
@@ -103,6 +116,9 @@ TEST(WorkingSpaces, MatrixFromChromaticitiesMapsOntoItsWhite) {
     LWXYZFromChromaticity(white, cs.whitePoint[0], cs.whitePoint[1]);
     const ColorRecord w = LWApplyMatrixToRGBA(&M, ColorRecord{{1, 1, 1, 1}});
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(w[i], white[i], 1e-12) << cs.name;
+    const ColorRecord w2 = LWRGBToXYZWithChromaticities(ColorRecord{{1, 1, 1, 0.5}}, cs);
+    EXPECT_EQ(w2[1], w[1]);
+    EXPECT_EQ(w2[3], 0.5);
     const ColorRecord back = LWXYZToRGBWithChromaticities(w, cs);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], 1, 1e-9) << cs.name;
     // The reference form is adapted to the white of the LCh conversions.

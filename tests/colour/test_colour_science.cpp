@@ -124,6 +124,10 @@ TEST(Chromaticity, PlausibleColorSpaces) {
   const auto rec = [&](int k) { return ColorRecord{{rows[3 * k], rows[3 * k + 1], rows[3 * k + 2], 1}}; };
   EXPECT_TRUE(LWIsPlausibleColorSpace(rec(0), rec(1), rec(2), rec(3)));
   EXPECT_FALSE(LWIsPlausibleColorSpace(rec(0), rec(1), rec(2), kAXYZ));
+  // sRGB adapted to D50 (Bradford, as ICC profiles hold it): judged by the white's temperature.
+  const ColorRecord r{{0.4361, 0.2225, 0.0139, 1}}, g{{0.3851, 0.7169, 0.0971, 1}}, b{{0.1431, 0.0606, 0.7141, 1}};
+  EXPECT_TRUE(LWIsPlausibleColorSpace(r, g, b, kD65XYZ));
+  EXPECT_FALSE(LWIsPlausibleColorSpace(r, g, b, ColorRecord{{0, 0, 0, 1}}));
 }
 
 TEST(ColorTemperature, D65AndIlluminantA) {

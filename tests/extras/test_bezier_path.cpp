@@ -2,6 +2,10 @@
 // and the jagged pill and oval with their tooth layout.
 #include "BezierPath+LWExtras.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,4 +208,20 @@ TEST(BezierPathJagged, SmallOrDegenerateShapes) {
   const QPainterPath big = bezierPathWithJaggedOvalInRect(QRectF(0, 0, 300, 200), 6);
   EXPECT_TRUE(allFinite(big));
   EXPECT_GT(big.elementCount(), 100);
+}
+
+TEST(BezierPathStroke, InsideStrokeStaysInsideThePath) {
+  QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainterPath square;
+  square.addRect(10, 10, 20, 20);
+  {
+    QPainter p(&image);
+    strokeInside(square, p, QPen(Qt::black, 2));
+  }
+  EXPECT_EQ(image.pixelColor(9, 20).alpha(), 0);      // outside: untouched
+  EXPECT_EQ(image.pixelColor(10, 20).alpha(), 255);   // the line, one pen width wide, inside
+  EXPECT_EQ(image.pixelColor(11, 20).alpha(), 255);
+  EXPECT_EQ(image.pixelColor(12, 20).alpha(), 0);
+  EXPECT_EQ(image.pixelColor(20, 20).alpha(), 0);
 }

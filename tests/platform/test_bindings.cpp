@@ -41,7 +41,7 @@ class FakeModel : public QObject {
   QVariant anything() const { return anything_; }
   void setAnything(const QVariant& v) {
     anything_ = v;
-    emit anythingChanged();
+    emit anythingChanged(v);
   }
   FakeModel* child() const { return child_; }
   void setChild(FakeModel* c) {
@@ -56,7 +56,7 @@ class FakeModel : public QObject {
  signals:
   void hueChanged();
   void turnChanged();
-  void anythingChanged();
+  void anythingChanged(const QVariant& value);  // a NOTIFY signal with an argument
   void childChanged();
 
  private:
@@ -295,6 +295,9 @@ TEST(Bindings, NilIsWrittenOnlyWhereNilFits) {
   model.setAnything(42);
   FakeControl control;
   bind(&control, "raw", &model, "anything", {std::make_shared<Scale>(true, false, true), {}});
+  EXPECT_EQ(control.raw(), 42 * 360.0);
+  model.setAnything(0.5);
+  EXPECT_EQ(control.raw(), 180.0);
   control.setRaw(5.0);
   EXPECT_FALSE(model.anything().isValid());  // a QVariant property may hold nil
 }

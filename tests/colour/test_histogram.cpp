@@ -1,0 +1,185 @@
+// Tests of the colour histogram, median cut, colour spectrum and dominant colours on small
+// synthetic bitmaps.
+#include "BitmapImageRep+Histogram.h"
+
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An 8-bit bitmap of 1 (grey), 3 (RGB) or 4 (RGBA, straight alpha) samples filled by pixel index.
+template <typename Fill>
+std::shared_ptr<BitmapImageRep> makeBitmap(int64_t w, int64_t h, int64_t spp, Fill fill) {
+  BitmapImageRep::Layout l;
+  l.pixelsWide = w;
+  l.pixelsHigh = h;
+  l.samplesPerPixel = spp;
+  l.hasAlpha = spp == 4 || spp == 2;
+  l.bitmapFormat = l.hasAlpha ? uint64_t(BitmapImageRep::AlphaNonpremultiplied) : 0;
+  auto rep = BitmapImageRep::create(l, spp < 3 ? ColorSpace::genericGray() : nullptr);
+  EXPECT_TRUE(rep);
+  for (int64_t y = 0; y < h; ++y) {
+    for (int64_t x = 0; x < w; ++x) fill(x, y, rep->bitmapData() + y * rep->bytesPerRow() + x * spp);
+  }
+  return rep;
+}
+
+std::shared_ptr<BitmapImageRep> solid(int64_t w, int64_t h, uint8_t r, uint8_t g, uint8_t b) {
+  return makeBitmap(w, h, 3, [&](int64_t, int64_t, uint8_t* p) { p[0] = r, p[1] = g, p[2] = b; });
+}
+
+TEST(ColorHistogram, OneColour) {
+  const auto rep = solid(4, 3, 200, 30, 10);
+  int64_t count = 0;
+  std::vector<ColorHistogramEntry> h = LWComputeColorHistogram(rep.get(), &count);
+  ASSERT_EQ(count, 1);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].count, 12u);
+  EXPECT_EQ(h[0].a, 255);
+  const auto map = LWMedianCutColormap(h, count, 12, 8);
+  ASSERT_EQ(map.size(), 8u);
+  EXPECT_EQ(map[0].r, 200);
+  EXPECT_EQ(map[0].count, 12u);
+  for (size_t i = 1; i < 8; ++i) EXPECT_EQ(map[i].count, 0u);
+
+  ColorRecord table[8] = {};
+  int64_t wanted = 8;
+  fillHSBColorTable(*rep, table, &wanted);
+  EXPECT_EQ(wanted, 1);
+  EXPECT_NEAR(table[0].c[2], 200.0 / 255.0, 1e-12);  // HSB brightness
+  EXPECT_EQ(table[0].c[3], 12.0);
+}
+
+TEST(ColorHistogram, AlphaWeightsAndTransparency) {
+  // Three pixels at alpha 128 count as 384 / 255 = 1; transparent pixels are left out.
+  const auto rep = makeBitmap(4, 1, 4, [](int64_t x, int64_t, uint8_t* p) {
+    p[0] = 10, p[1] = 20, p[2] = 30, p[3] = x < 3 ? 128 : 0;
+  });
+  int64_t count = 0;
+  const auto h = LWComputeColorHistogram(rep.get(), &count);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].count, 1u);
+
+  const auto clear = makeBitmap(3, 3, 4, [](int64_t, int64_t, uint8_t* p) { p[0] = 9, p[3] = 0; });
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(LWComputeColorHistogram(clear.get(), &count).empty());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nzero colors specified for histogram");
+  EXPECT_TRUE(LWComputeColorHistogram(nullptr, &count).empty());
+  EXPECT_TRUE(LWComputeColorHistogram(rep.get(), nullptr).empty());
+  EXPECT_EQ(dominantHue(*clear), -1.0);
+}
+
+TEST(ColorHistogram, GreyBitmapsKeyOnTheGreyByte) {
+  const auto rep = makeBitmap(6, 1, 1, [](int64_t x, int64_t, uint8_t* p) { p[0] = uint8_t(x % 3 * 100); });
+  int64_t count = 0;
+  const auto h = LWComputeColorHistogram(rep.get(), &count);
+  ASSERT_EQ(count, 3);
+  for (const auto& e : h) {
+    EXPECT_EQ(e.r, e.g);
+    EXPECT_EQ(e.g, e.b);
+    EXPECT_EQ(e.count, 2u);
+  }
+}
+
+TEST(MedianCut, SplitsAtTheWeightedMedianAndSortsByCount) {
+  // 60 pixels of dark green, 30 of mid green, 10 of light green: the green range is the widest.
+  const auto rep = makeBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
+    const int64_t i = y * 10 + x;
+    p[0] = 0, p[2] = 0;
+    p[1] = i < 60 ? 40 : (i < 90 ? 120 : 240);
+  });
+  int64_t count = 0;
+  auto h = LWComputeColorHistogram(rep.get(), &count);
+  ASSERT_EQ(count, 3);
+  const auto three = LWMedianCutColormap(h, count, 100, 3);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0].g, 40);
+  EXPECT_EQ(three[0].count, 60u);
+  EXPECT_EQ(three[1].g, 120);
+  EXPECT_EQ(three[2].g, 240);
+  const auto two = LWMedianCutColormap(h, count, 100, 2);
+  EXPECT_EQ(two[0].count, 60u);
+  EXPECT_EQ(two[1].g, (120 * 30 + 240 * 10) / 40);  // the count-weighted mean
+  EXPECT_TRUE(LWMedianCutColormap(h, count, 100, 0).empty());
+  EXPECT_TRUE(LWMedianCutColormap(h, count + 1, 100, 4).empty());
+}
+
+TEST(MedianCut, DominantHueIsTheMostCommonColour) {
+  // Mostly blue with some red and a little green: the dominant hue is blue's, 2/3 of a turn.
+  const auto rep = makeBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
+    const int64_t i = y * 10 + x;
+    p[0] = p[1] = p[2] = 0;
+    if (i < 70) p[2] = 255;
+    else if (i < 95) p[0] = 255;
+    else p[1] = 255;
+  });
+  EXPECT_NEAR(dominantHue(*rep), 2.0 / 3.0, 1e-12);
+}
+
+TEST(ColorSpectrum, BandsOfHueAndTheNeutralBand) {
+  // A grey goes to band 360; a pure red to the band of its Luv hue (about 12 degrees).
+  const auto greyRep = solid(2, 2, 128, 128, 128);
+  const ColorSpectrum grey = createColorSpectrum(*greyRep);
+  ASSERT_EQ(grey.count, 361u);
+  EXPECT_EQ(grey.bands[360].count, 4u);
+  EXPECT_NEAR(grey.bands[360].L, 116.0 * std::cbrt(std::pow(128 / 255.0, 2.2)) - 16.0, 0.05);
+  for (uint8_t white : {255, 0}) EXPECT_EQ(createColorSpectrum(*solid(1, 1, white, white, white)).bands[360].count, 1u);
+
+  const ColorSpectrum red = createColorSpectrum(*solid(3, 1, 255, 0, 0));
+  int band = -1;
+  for (int i = 0; i < 361; ++i) {
+    if (red.bands[size_t(i)].count) band = i;
+  }
+  EXPECT_NEAR(band, 12, 1);  // sRGB red: h(uv) = 12.2 degrees
+  EXPECT_NEAR(red.bands[size_t(band)].chroma, 1.792, 0.01);  // C*uv of sRGB red: 179.0
+  EXPECT_EQ(red.bands[size_t(band)].alpha, 1.0);
+  EXPECT_EQ(createColorSpectrum(*makeBitmap(2, 2, 4, [](int64_t, int64_t, uint8_t* p) { p[3] = 0; })).count, 0u);
+}
+
+TEST(DominantColors, MergesNeighboursAndKeepsTheMostImportant) {
+  // Two close reds in different hue bands, one blue and a grey.
+  const auto rep = makeBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
+    const int64_t i = y * 10 + x;
+    if (i < 40) p[0] = 255, p[1] = 0, p[2] = 0;
+    else if (i < 60) p[0] = 255, p[1] = 60, p[2] = 30;  // three bands away, u-v distance 19
+    else if (i < 90) p[0] = 0, p[1] = 0, p[2] = 255;
+    else p[0] = p[1] = p[2] = 128;
+  });
+  const ColorSpectrum all = createDominantColorsWithCount(*rep, 10, 0.05, 0.0, 20.0);
+  ASSERT_EQ(all.count, 3u);
+  ASSERT_EQ(all.bands.size(), 3u);
+  EXPECT_EQ(all.bands[0].count, 60u);  // the reds, merged
+  EXPECT_EQ(all.bands[1].count, 30u);  // blue
+  EXPECT_EQ(all.bands[2].count, 10u);  // grey
+  for (size_t i = 1; i < all.bands.size(); ++i) {
+    EXPECT_GE(LWColorSpectrumBandScore(all.bands[i - 1]), LWColorSpectrumBandScore(all.bands[i]));
+  }
+  const ColorSpectrum one = createDominantColorsWithCount(*rep, 1, 0.05, 0.0, 20.0);
+  ASSERT_EQ(one.count, 1u);
+  EXPECT_EQ(one.bands[0].count, 60u);
+  EXPECT_EQ(createDominantColorsWithCount(*rep, 0, 0.05, 0.0, 20.0).count, 0u);
+  EXPECT_EQ(createDominantColorsWithCount(*rep, 10, 0.05, 0.0, 0.1).count, 4u);  // nothing close enough
+}
+
+TEST(ColorHistogram, SharedGammaTableIsBuiltOnce) {
+  const double* seen[4] = {};
+  std::thread threads[4];
+  for (int i = 0; i < 4; ++i) threads[i] = std::thread([&, i] { seen[i] = LWSharedGammaTable().data(); });
+  for (auto& t : threads) t.join();
+  for (const double* p : seen) EXPECT_EQ(p, LWSharedGammaTable().data());
+  EXPECT_EQ(LWSharedGammaTable()[255], 1.0);
+  EXPECT_NEAR(LWSharedGammaTable()[128], std::pow(128 / 255.0, 2.2), 1e-15);
+}
+
+TEST(ColorHistogram, ComparatorsAreStrictWeakOrders) {
+  ColorSpectrumBand a{}, b{};
+  a.count = 10, a.chroma = 0.5;   // score 5
+  b.count = 10, b.chroma = 0.45;  // score 4.5: less than 1 apart, still ordered
+  EXPECT_TRUE(LWCompareSpectrumBandScores(a, b));
+  EXPECT_FALSE(LWCompareSpectrumBandScores(b, a));
+  EXPECT_FALSE(LWCompareSpectrumBandScores(a, a));
+}
+
+}  // namespace
