@@ -220,7 +220,7 @@ LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table) {
     double hue = 0.0;
     uint64_t band = 360;
     // A hue or chroma that is not a number has no band of its own: it counts as neutral.
-    if (chroma >= 0.01f && std::isfinite(e.components[0])) {
+    if (double(chroma) >= 0.01 && std::isfinite(e.components[0])) {
       hue = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
                     : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
       const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(hue), 0.0, 360.0) + 0.5);

@@ -247,6 +247,12 @@ TEST(LChSpectrum, RoutesColoursIntoTheirBands) {
   EXPECT_EQ(t.bands[0].pixelCount, 1u) << "a whole turn is red";
   EXPECT_NEAR(t.bands[90].hueMean, kLWPi / 2, 1e-6);
 
+  // The cut is chroma below 0.01 in double: the float nearest 0.01 is just below it.
+  LChColorTable edge = tableOf(0, {entry(deg(200), 0.01f, 50, 1, 1), entry(deg(200), 0.0101f, 50, 1, 1)});
+  LChSpectrum e = createLChSpectrumFromLChColorTable(edge);
+  EXPECT_EQ(e.bands[360].pixelCount, 1u);
+  EXPECT_EQ(e.bands[200].pixelCount, 1u);
+
   LChSpectrum empty = createLChSpectrumFromLChColorTable(LChColorTable{});
   ASSERT_EQ(empty.count, 361u);
   for (uint64_t b = 0; b < 361; ++b) EXPECT_EQ(empty.bands[b].pixelCount, 0u);
