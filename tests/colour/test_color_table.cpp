@@ -31,11 +31,12 @@ std::shared_ptr<BitmapImageRep> image(int64_t w, int64_t h, int64_t bps, int64_t
 // A table over hand-made entries, for the spectrum.
 LChColorTable tableOf(int64_t model, std::vector<color_table_lch_entry_info> entries) {
   auto storage = std::make_shared<LChColorTable::Storage>();
-  storage->colors = std::move(entries);
+  storage->colors = LWLargeBuffer<color_table_lch_entry_info>(entries.size());
+  std::copy(entries.begin(), entries.end(), storage->colors.get());
   LChColorTable t;
   t.colorSpaceModel = model;
-  t.count = storage->colors.size();
-  t.colors = storage->colors.data();
+  t.count = entries.size();
+  t.colors = storage->colors.get();
   t.status = LChColorTableStatus::Built;
   t.storage = storage;
   return t;
