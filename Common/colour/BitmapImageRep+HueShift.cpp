@@ -176,6 +176,7 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     out->setSize(src->width(), src->height());
     if (!initializePixelManipulationOffsets(*out, &dofs, p.imageGamma)) return nullptr;
     fresh = true;
+    LWPreferHugePages(out->bitmapData(), out->totalBytes());
   }
 
   LWNormalizeHueShiftParameters(&p);

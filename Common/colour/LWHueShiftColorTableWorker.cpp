@@ -16,6 +16,9 @@ constexpr uint64_t kEntriesPerClaim = 256;
 // Where one worker writes and how the mask is found for a pixel.
 struct WriteTarget {
   uint8_t* data;
+  // Set when the destination is new and not yet a copy: a masked pixel's old bytes come from
+  // the source (the same layout), and a protected pixel gets them.
+  const uint8_t* source;
   uint64_t red, green, blue, alpha;
   bool hasAlpha;
   const uint8_t* mask;  // null without a mask
@@ -47,7 +50,9 @@ WriteTarget makeTarget(const PixelManipulationOffsets& src, const PixelManipulat
 template <bool kMasked>
 void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, int mode,
                 bool applyMaskToDisplay, const WriteTarget& t) {
+  constexpr ptrdiff_t kAhead = 8;  // the pixels lie all over the image: ask for them early
   for (; loc != end; ++loc) {
+    if (end - loc > kAhead) __builtin_prefetch(t.data + loc[kAhead], 1);
     const uint64_t o = *loc;
     if (o < lo || o >= hi) continue;
     unsigned M = 255;
@@ -66,9 +71,16 @@ void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, ui
     } else if (M == 255) {
       for (int i = 0; i < 3; ++i) *channels[i] = c[i];
     } else if (M == 0) {
+      if (t.source) {
+        const uint8_t* from = t.source + o;
+        px[t.red] = from[t.red], px[t.green] = from[t.green], px[t.blue] = from[t.blue];
+        if (t.hasAlpha) px[t.alpha] = from[t.alpha];
+      }
       continue;
     } else {
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t((*channels[i] * (255 - M) + c[i] * M) / 255);
+      const uint8_t* old = t.source ? t.source + o : px;
+      const uint8_t olds[3] = {old[t.red], old[t.green], old[t.blue]};
+      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t((olds[i] * (255 - M) + c[i] * M) / 255);
     }
     if (t.hasAlpha) px[t.alpha] = c[3];
   }
@@ -188,7 +200,8 @@ void writeBand(HueShiftThreadArgs* args) {
 // destination is new. The bytes between rows are copied row by row, by row number.
 void writeEntries(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
-  const WriteTarget t = makeTarget(args->source, args->destination, args->mask);
+  WriteTarget t = makeTarget(args->source, args->destination, args->mask);
+  if (s.copySource) t.source = args->source.bitmapData;
   const int mode = args->parameters.maskToShow;
   const bool showMask = args->parameters.applyMaskToDisplay;
   const uint64_t hi = s.bandStart[s.workers];

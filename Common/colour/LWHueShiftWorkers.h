@@ -100,6 +100,9 @@ void LWHueShiftColorTableFinish(HueShiftThreadArgs* args);
 void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s);
 void LWHueShiftRows(HueShiftThreadArgs* args);
 
+// Asks for huge pages for [p, p + n): fewer page faults and TLB misses for scattered writes.
+void LWPreferHugePages(uint8_t* p, uint64_t n);
+
 // Writes one shifted colour to every pixel of table entry index (8-bit images), by display mode
 // and exclusion mask. Locations outside the destination are skipped.
 void LWWriteColorToLocations(const uint8_t rgba[4], const LChColorTable* table, unsigned index, int maskToShow,

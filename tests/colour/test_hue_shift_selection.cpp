@@ -194,7 +194,7 @@ TEST(HueShiftAdjust, IdentityInEveryModel) {
 
 TEST(HueShiftAdjust, IdentityInLChKeepsThePlaceInTheGamut) {
   const auto gamut = LWColorGamut::makeDefault();
-  if (!gamut) GTEST_SKIP() << "the gamut has not landed yet";  // TEMPORARY
+  ASSERT_TRUE(gamut);
   for (uint64_t model : {0u, 1u}) {
     HueShiftParameters p = allSelected(model);
     p.colorGamut = gamut.get();
@@ -305,7 +305,7 @@ TEST(HueShiftAdjust, EveryResultIsFiniteAndInRange) {
 
 TEST(HueShiftAdjust, InfiniteChromaFactorTakesTheGamutsEdge) {
   const auto gamut = LWColorGamut::makeDefault();
-  if (!gamut) GTEST_SKIP() << "the gamut has not landed yet";  // TEMPORARY
+  ASSERT_TRUE(gamut);
   HueShiftParameters p = allSelected(0);
   p.colorGamut = gamut.get();
   p.targetHue = 0.5, p.targetSatModifier = 0.2, p.chromaFactor = kNaN;
@@ -331,7 +331,7 @@ TEST(HueShiftBlend, EndsExactAndLinearBetween) {
 
 TEST(HueShiftPreview, TargetAtTheBandsLightness) {
   const auto gamut = LWColorGamut::makeDefault();
-  if (!gamut) GTEST_SKIP() << "the gamut has not landed yet";  // TEMPORARY
+  ASSERT_TRUE(gamut);
   HueShiftParameters p = allSelected(0);
   p.colorGamut = gamut.get();
   p.targetHue = 0.6, p.bandMeanLightness = 45.0;

@@ -1,0 +1,425 @@
+// The hue-shift engine: both paths against a plain per-pixel shift, worker counts and ways of
+// sharing the writes, display modes, the exclusion mask, destinations and refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "BitmapImageRep+HueShift.h"
+#include "BitmapImageRep+PixelAccess.h"
+#include "HueShiftFixtures.h"
+#include "LWCIEConversions.h"
+#include "LWColorMath.h"
+#include "LWColorSpaceMatrices.h"
+#include "LWHueShiftSelection.h"
+
+using namespace hsfix;
+
+namespace {
+
+std::shared_ptr<BitmapImageRep> shift(const std::shared_ptr<BitmapImageRep>& src, const HueShiftParameters& p,
+                                      const std::shared_ptr<BitmapImageRep>& dest = nullptr, uint64_t workers = 0,
+                                      HueShiftTableWrites writes = HueShiftTableWrites::Automatic) {
+  std::shared_ptr<BitmapImageRep> out;
+  workerLines([&] { out = hueShiftWithOptions(src, p, dest, HueShiftOptions{workers, writes}); });
+  return out;
+}
+
+// The model's record of a linear RGB colour and back, as a plain per-pixel shift does it.
+struct PlainShift {
+  uint64_t model;
+  HueShiftParameters p;  // normalised
+  Matrix3x3 toXyz{}, fromXyz{};
+
+  explicit PlainShift(const HueShiftParameters& params) : model(params.colorSpaceModel), p(params) {
+    LWNormalizeHueShiftParameters(&p);
+    LWRGBToXYZMatrixFromColorSpace(&toXyz, ColorSpace::sRGB());
+    if (p.colorGamut) p.colorGamut->copy_XYZ_to_RGB_matrix(&fromXyz);
+  }
+
+  // Shifts one linear colour; false when it is not selected. asFloats: the colour table's precision.
+  bool run(ColorRecord linear, bool asFloats, bool clampHCL, ColorRecord* rgb) const {
+    auto f = [&](double v) { return asFloats ? double(float(v)) : v; };
+    double w = 0;
+    if (model < 2) {
+      ColorRecord c = model == 0 ? LWRGBToLChuv(&toXyz, linear) : LWRGBToLChab(&toXyz, linear);
+      for (double& v : c.c) v = f(v);
+      w = LWShiftLChColor(&c, &p, true);
+      *rgb = model == 0 ? LWLChuvToRGB(&fromXyz, c) : LWLChabToRGB(&fromXyz, c);
+    } else if (model == 2) {
+      HCLColorRecord c = LWRGBToHCL(linear);
+      c = HCLColorRecord{f(c.hue), f(c.chroma), f(c.luma), f(c.alpha), f(c.saturation)};
+      w = LWShiftHCLColor(&c, &p, true);
+      *rgb = LWHCLToRGB(c);
+      if (clampHCL) LWClampRGBA(rgb);
+    } else {
+      ColorRecord c = model == 3 ? LWRGBToHSB(linear) : LWRGBToHSL(linear);
+      for (double& v : c.c) v = f(v);
+      w = model == 3 ? LWShiftHSBColor(&c, &p, true) : LWShiftHSLColor(&c, &p, true);
+      *rgb = model == 3 ? LWHSBToRGB(c) : LWHSLToRGB(c);
+    }
+    return w > 0.0;
+  }
+};
+
+struct Layout {
+  const char* name;
+  int64_t bits;
+  bool alpha, premultiplied;
+  int64_t rowPadding;
+  bool planar;
+};
+
+BitmapImageRep::Layout make(const Layout& k, int64_t w, int64_t h) {
+  const int64_t spp = k.alpha ? 4 : 3;
+  const int64_t row = k.rowPadding ? (k.planar ? w : w * spp) * (k.bits / 8) + k.rowPadding : 0;
+  return layout(w, h, k.bits, k.alpha, k.premultiplied, row, k.planar);
+}
+
+const Layout kLayouts8[] = {{"RGB", 8, false, false, 0, false},
+                            {"RGBA straight", 8, true, false, 0, false},
+                            {"RGBA premultiplied", 8, true, true, 0, false},
+                            {"RGB padded rows", 8, false, false, 5, false},
+                            {"RGBA planar", 8, true, false, 0, true}};
+const Layout kLayouts16[] = {{"RGB", 16, false, false, 0, false},
+                             {"RGBA straight", 16, true, false, 0, false},
+                             {"RGBA premultiplied", 16, true, true, 0, false},
+                             {"RGB padded rows", 16, false, false, 6, false}};
+
+}  // namespace
+
+// One computation per distinct colour gives every pixel the bytes a per-pixel shift gives it.
+TEST(HueShiftEngine, ColorTablePathEqualsPerPixelShift) {
+  for (const Layout& k : kLayouts8) {
+    for (uint64_t model = 0; model < 5; ++model) {
+      auto src = palettePicture(make(k, 23, 17), 7);
+      const HueShiftParameters p = parametersFor(*src, model);
+      auto out = shift(src, p);
+      ASSERT_TRUE(out) << k.name;
+      const PlainShift plain(p);
+      PixelManipulationOffsets so;
+      ASSERT_TRUE(initializePixelManipulationOffsets(*src, &so, kGamma));
+      int changed = 0;
+      for (int64_t y = 0; y < src->pixelsHigh(); ++y) {
+        for (int64_t x = 0; x < src->pixelsWide(); ++x) {
+          uint8_t in[4], got[4], want[4];
+          LWReadPixelRGBA8(in, x, y, &so);
+          ColorRecord c = LWMakeRGBAFromBytes(in[0], in[1], in[2], in[3]);
+          if (k.premultiplied) LWUnpremultiplyRGBA(&c);
+          LWPowInverseGammaRGB(&c, kGamma);
+          ColorRecord rgb;
+          std::memcpy(want, in, 4);
+          if (plain.run(c, true, false, &rgb)) {
+            LWPowGammaRGB(&rgb, kGamma);
+            if (k.premultiplied) LWPremultiplyRGBA(&rgb);
+            LWRGBAToBytes(rgb.c, want);
+            ++changed;
+          }
+          PixelManipulationOffsets oo;
+          initializePixelManipulationOffsets(*out, &oo, kGamma);
+          LWReadPixelRGBA8(got, x, y, &oo);
+          for (int i = 0; i < (k.alpha ? 4 : 3); ++i)
+            ASSERT_EQ(got[i], want[i]) << k.name << " model " << model << " at " << x << "," << y << " sample " << i;
+        }
+      }
+      EXPECT_GT(changed, 0) << k.name << " model " << model;
+      // Bytes between rows come from the source too.
+      if (k.rowPadding) {
+        const uint64_t used = uint64_t(src->pixelsWide() * src->bitsPerPixel() / 8);
+        for (int64_t y = 0; y < src->pixelsHigh(); ++y)
+          EXPECT_EQ(std::memcmp(out->bitmapData() + y * src->bytesPerRow() + used,
+                                src->bitmapData() + y * src->bytesPerRow() + used, src->bytesPerRow() - used), 0);
+      }
+    }
+  }
+}
+
+// Every pixel of a 16-bit image, with a partial exclusion mask, as a plain per-pixel shift
+// through the pixel readers and writers gives it.
+TEST(HueShiftEngine, RowPathEqualsPerPixelShift) {
+  for (const Layout& k : kLayouts16) {
+    for (uint64_t model = 0; model < 5; ++model) {
+      auto src = noisePicture(make(k, 29, 13), uint32_t(model + 3));
+      HueShiftParameters p = parametersFor(*src, model);
+      std::vector<uint8_t> mask(29 * 13);
+      for (size_t i = 0; i < mask.size(); ++i) mask[i] = i % 3 == 0 ? 255 : uint8_t(i * 37);
+      attachMask(&p, mask, 29, 13, 29);
+      auto out = shift(src, p);
+      ASSERT_TRUE(out) << k.name;
+      auto want = src->copy();
+      const PlainShift plain(p);
+      PixelManipulationOffsets so, wo;
+      ASSERT_TRUE(initializePixelManipulationOffsets(*src, &so, kGamma));
+      ASSERT_TRUE(initializePixelManipulationOffsets(*want, &wo, kGamma));
+      for (int64_t y = 0; y < src->pixelsHigh(); ++y) {
+        for (int64_t x = 0; x < src->pixelsWide(); ++x) {
+          ColorRecord linear, rgb, blended;
+          LWReadPixelLinear(&linear, x, y, &so);
+          if (!plain.run(linear, false, true, &rgb)) continue;
+          LWBlendColorRecords(&blended, &linear, &rgb, mask[y * 29 + x] / 255.0);
+          LWWritePixelLinear(&blended, x, y, &wo);
+        }
+      }
+      EXPECT_EQ(bytesOf(*out), bytesOf(*want)) << k.name << " model " << model;
+    }
+  }
+}
+
+TEST(HueShiftEngine, WorkerCountsAndWaysOfWritingGiveTheSameBytes) {
+  struct Case {
+    int64_t bits;
+    int mode;
+    bool masked;
+  };
+  const Case cases[] = {{8, 0, false}, {8, 0, true}, {8, 1, false}, {8, 2, true}, {8, 4, false}, {16, 0, true}, {16, 3, false}};
+  for (const Case& k : cases) {
+    auto src = palettePicture(layout(41, 37, k.bits, true), 11);
+    HueShiftParameters p = parametersFor(*src, 0);
+    p.maskToShow = k.mode;
+    p.applyMaskToDisplay = true;
+    p.brightnessToHighlight = 50.0;
+    std::vector<uint8_t> mask(41 * 37);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = uint8_t(i * 13);
+    if (k.masked) attachMask(&p, mask, 41, 37, 41);
+    const std::vector<uint8_t> reference = bytesOf(*shift(src, p, nullptr, 1));
+    for (uint64_t workers : {1u, 3u, 16u}) {
+      for (HueShiftTableWrites writes : {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry}) {
+        EXPECT_EQ(bytesOf(*shift(src, p, nullptr, workers, writes)), reference)
+            << k.bits << " bits, mode " << k.mode << ", " << workers << " workers";
+      }
+      // In place and into a caller's bitmap of the same format.
+      auto inPlace = src->copy();
+      EXPECT_EQ(shift(inPlace, p, inPlace, workers), inPlace);
+      EXPECT_EQ(bytesOf(*inPlace), reference);
+      auto other = src->copy();
+      EXPECT_EQ(shift(src, p, other, workers), other);
+      EXPECT_EQ(bytesOf(*other), reference);
+    }
+  }
+}
+
+TEST(HueShiftEngine, WorkShares) {
+  struct Case {
+    uint64_t items, processors;
+    std::vector<uint64_t> shares;
+  };
+  const Case cases[] = {{3, 8, {1, 1, 1}}, {10, 4, {2, 2, 2, 4}}, {1, 8, {1}}, {0, 8, {}}, {16, 16, std::vector<uint64_t>(16, 1)},
+                        {7, 0, {7}}};
+  for (const Case& k : cases) EXPECT_EQ(LWHueShiftWorkShares(k.items, k.processors), k.shares) << k.items;
+  EXPECT_GE(LWActiveProcessorCount(), 1u);
+}
+
+// One line per worker, as many workers as work items at most.
+TEST(HueShiftEngine, OneLinePerWorker) {
+  auto threeColours = BitmapImageRep::create(layout(6, 2, 8, false), nullptr);
+  const uint16_t colours[3][4] = {{0xff00, 0, 0, 0xffff}, {0, 0xff00, 0, 0xffff}, {0, 0, 0xff00, 0xffff}};
+  for (int64_t i = 0; i < 12; ++i) setPixel(*threeColours, i % 6, i / 6, colours[i % 3]);
+  const HueShiftParameters p8 = parametersFor(*threeColours, 0);
+  ASSERT_EQ(p8.colorTable.count, 3u);
+  auto oneRow = noisePicture(layout(50, 1, 16, false));
+  const HueShiftParameters p16 = parametersFor(*oneRow, 3);
+  struct Case {
+    std::shared_ptr<BitmapImageRep> src;
+    const HueShiftParameters* p;
+    uint64_t workers;
+    size_t lines;
+  };
+  const Case cases[] = {{threeColours, &p8, 8, 3}, {threeColours, &p8, 2, 2}, {oneRow, &p16, 8, 1}};
+  for (const Case& k : cases) {
+    const auto lines = workerLines([&] { hueShiftWithOptions(k.src, *k.p, nullptr, HueShiftOptions{k.workers}); });
+    ASSERT_EQ(lines.size(), k.lines);
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "thread: " + std::to_string(i)), lines.end());
+  }
+  // No work item: no worker, and the destination is the source's copy.
+  HueShiftParameters empty = p8;
+  empty.colorTable = LChColorTable{};
+  std::shared_ptr<BitmapImageRep> out;
+  EXPECT_TRUE(workerLines([&] { out = hueShift(threeColours, empty, nullptr); }).empty());
+  ASSERT_TRUE(out);
+  EXPECT_NE(out, threeColours);
+  EXPECT_EQ(bytesOf(*out), bytesOf(*threeColours));
+}
+
+// Modes 2 and 3: an opaque grey of the weight, or its inverse; with applyMaskToDisplay the mask
+// darkens (mode 2) or lightens (mode 3) protected pixels.
+TEST(HueShiftEngine, MaskDisplayModes) {
+  for (int64_t bits : {8, 16}) {
+    // Pixel 0 fully selected, 1 not (blue), 2 partly (on the upper saturation ramp).
+    auto src = BitmapImageRep::create(layout(3, 1, bits, true), nullptr);
+    const uint16_t px[3][4] = {{0xb000, 0xcc00, 0xb000, 0xffff}, {0x3300, 0x3300, 0xcc00, 0x8000}, {0x6600, 0xcc00, 0x6600, 0xffff}};
+    for (int x = 0; x < 3; ++x) setPixel(*src, x, 0, px[x]);
+    HueShiftParameters p = parametersFor(*src, 3);
+    p.hueLowerFalloff = 0.25, p.hueLower = 0.3, p.hueUpper = 0.4, p.hueUpperFalloff = 0.45;
+    p.satLowerFalloff = 0.0, p.satLower = 0.0, p.satUpper = 0.6, p.satUpperFalloff = 1.0;
+    p.briLowerFalloff = 0.0, p.briLower = 0.0, p.briUpper = 1.0, p.briUpperFalloff = 1.0;
+    std::vector<uint8_t> mask = {255, 255, 255};
+    for (bool showMask : {false, true}) {
+      for (uint8_t protect : {uint8_t(255), uint8_t(0), uint8_t(128)}) {
+        mask[0] = protect;
+        attachMask(&p, mask, 3, 1, 3);
+        p.applyMaskToDisplay = showMask;
+        for (int mode : {2, 3}) {
+          p.maskToShow = mode;
+          auto out = shift(src, p);
+          ASSERT_TRUE(out);
+          PixelManipulationOffsets o;
+          initializePixelManipulationOffsets(*out, &o, kGamma);
+          ColorRecord c[3];
+          for (int x = 0; x < 3; ++x) LWReadPixelComponents(&c[x], x, 0, &o);
+          // Weights from the linear saturation: 1 up to 0.6, then a ramp to 0 at 1.
+          auto weight = [&](int x) {
+            if (x == 1) return 0.0;
+            ColorRecord c = LWMakeRGBAFromBytes(px[x][0] >> 8, px[x][1] >> 8, px[x][2] >> 8, 255);
+            LWPowInverseGammaRGB(&c, kGamma);
+            return std::min(1.0, (1.0 - LWRGBToHSB(c).c[1]) / 0.4);
+          };
+          const double m0 = showMask ? protect / 255.0 : 1.0;
+          double want[3];
+          for (int x = 0; x < 3; ++x) {
+            const double w = weight(x) * (x == 0 ? m0 : 1.0);
+            want[x] = mode == 2 ? w : 1.0 - w;
+          }
+          ASSERT_EQ(weight(0), 1.0);
+          ASSERT_GT(weight(2), 0.1);
+          ASSERT_LT(weight(2), 0.9);
+          const double tol = bits == 8 ? 1.0 / 255 : 1e-4;
+          for (int x = 0; x < 3; ++x) {
+            EXPECT_NEAR(c[x].c[0], want[x], tol) << bits << " bits, mode " << mode << ", pixel " << x;
+            EXPECT_EQ(c[x].c[0], c[x].c[1]);
+            EXPECT_EQ(c[x].c[1], c[x].c[2]);
+            EXPECT_EQ(c[x].c[3], 1.0);
+          }
+        }
+      }
+    }
+  }
+}
+
+// Exclusion-mask bytes in mode 0: 0 keeps the source (byte for byte at 8 bits), 255 takes the
+// shifted colour, 128 lies about halfway.
+TEST(HueShiftEngine, ExclusionMaskBytes) {
+  for (int64_t bits : {8, 16}) {
+    auto src = palettePicture(layout(12, 12, bits, false), 5);
+    HueShiftParameters p = parametersFor(*src, 3);
+    selectAll(&p);
+    const auto free = shift(src, p);
+    ASSERT_TRUE(free);
+    for (uint8_t m : {uint8_t(0), uint8_t(128), uint8_t(255)}) {
+      std::vector<uint8_t> mask(12 * 16, m);
+      attachMask(&p, mask, 12, 12, 16);
+      const auto out = shift(src, p);
+      ASSERT_TRUE(out);
+      PixelManipulationOffsets so, fo, oo;
+      initializePixelManipulationOffsets(*src, &so, kGamma);
+      initializePixelManipulationOffsets(*free, &fo, kGamma);
+      initializePixelManipulationOffsets(*out, &oo, kGamma);
+      for (int64_t i = 0; i < 144; ++i) {
+        uint16_t s[4], f[4], o[4];
+        LWReadPixelRGBA16(s, i % 12, i / 12, &so);
+        LWReadPixelRGBA16(f, i % 12, i / 12, &fo);
+        LWReadPixelRGBA16(o, i % 12, i / 12, &oo);
+        for (int c = 0; c < 3; ++c) {
+          if (m == 0 && bits == 8) { EXPECT_EQ(o[c], s[c]); }
+          if (m == 0 && bits == 16) { EXPECT_NEAR(o[c], s[c], 1); }  // the source, re-encoded
+          if (m == 255) { EXPECT_EQ(o[c], f[c]); }
+          if (m == 128) {
+            const int lo = std::min(s[c], f[c]), hi = std::max(s[c], f[c]);
+            EXPECT_TRUE(o[c] >= lo - 256 && o[c] <= hi + 256) << bits << " bits";
+            if (bits == 8) { EXPECT_EQ(o[c] >> 8, ((s[c] >> 8) * 127 + (f[c] >> 8) * 128) / 255); }
+          }
+        }
+      }
+    }
+  }
+}
+
+// With a caller's bitmap of the same format, a 16-bit image's unselected pixels arrive unchanged.
+TEST(HueShiftEngine, UnselectedSixteenBitPixelsArriveExactly) {
+  auto src = noisePicture(layout(31, 9, 16, true, false));
+  HueShiftParameters p = parametersFor(*src, 0);
+  auto dest = noisePicture(src->layout(), 99);
+  ASSERT_EQ(shift(src, p, dest), dest);
+  PixelManipulationOffsets so;
+  initializePixelManipulationOffsets(*src, &so, kGamma);
+  const PlainShift plain(p);
+  int unselected = 0;
+  for (int64_t y = 0; y < 9; ++y) {
+    for (int64_t x = 0; x < 31; ++x) {
+      ColorRecord linear, rgb;
+      LWReadPixelLinear(&linear, x, y, &so);
+      if (plain.run(linear, false, true, &rgb)) continue;
+      ++unselected;
+      for (int s = 0; s < 4; ++s) EXPECT_EQ(std::memcmp(sampleAt(*dest, x, y, s), sampleAt(*src, x, y, s), 2), 0);
+    }
+  }
+  EXPECT_GT(unselected, 0);
+}
+
+TEST(HueShiftEngine, DestinationChoice) {
+  auto src = palettePicture(layout(8, 8, 8, false), 3);
+  const HueShiftParameters p = parametersFor(*src, 3);
+  const auto before = bytesOf(*src);
+  auto wrongSize = BitmapImageRep::create(layout(9, 8, 8, false), nullptr);
+  auto out = shift(src, p, wrongSize);
+  ASSERT_TRUE(out);
+  EXPECT_NE(out, wrongSize);
+  EXPECT_NE(out, src);
+  EXPECT_EQ(bytesOf(*wrongSize), std::vector<uint8_t>(wrongSize->totalBytes(), 0));
+  EXPECT_EQ(bytesOf(*src), before);
+  EXPECT_NE(bytesOf(*out), before);
+  EXPECT_EQ(shift(src, p, src), src);
+  EXPECT_EQ(bytesOf(*src), bytesOf(*out));
+}
+
+TEST(HueShiftEngine, RefusesWhatItCannotShift) {
+  auto src = palettePicture(layout(10, 6, 8, false), 4);
+  const HueShiftParameters good = parametersFor(*src, 0);
+  std::vector<uint8_t> mask(11 * 7, 255);
+  struct Case {
+    const char* what;
+    void (*spoil)(HueShiftParameters*, std::vector<uint8_t>*);
+  };
+  const Case cases[] = {
+      {"mask too narrow", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 9, 6, 9); }},
+      {"mask too high", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 10, 7, 10); }},
+      {"mask rows too short", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 10, 6, 8); }},
+      {"table of another width", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTablePixelsWide = 11; }},
+      {"table of another stride", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTableBytesPerRow += 4; }},
+      {"table of another gamma", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTableImageGamma = 1.0; }},
+      {"table of another model", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorSpaceModel = 1; }},
+      {"table of another image", [](HueShiftParameters* p, std::vector<uint8_t>*) {
+         static auto other = palettePicture(layout(5, 5, 8, false), 8);
+         p->colorTable = createLChColorTableWithImageGamma(*other, kGamma, 0);
+       }},
+  };
+  for (const Case& k : cases) {
+    HueShiftParameters p = good;
+    k.spoil(&p, &mask);
+    auto dest = BitmapImageRep::create(src->layout(), nullptr);
+    EXPECT_EQ(shift(src, p, dest), nullptr) << k.what;
+    EXPECT_EQ(bytesOf(*dest), std::vector<uint8_t>(dest->totalBytes(), 0)) << k.what;
+  }
+  for (auto l : {layout(4, 4, 8, false), layout(4, 4, 16, true)}) {
+    for (int64_t spp : {1, 2}) {
+      l.samplesPerPixel = spp;
+      l.hasAlpha = spp == 2;
+      auto grey = BitmapImageRep::create(l, ColorSpace::genericGray());
+      ASSERT_TRUE(grey);
+      EXPECT_EQ(shift(grey, parametersFor(*grey, 3)), nullptr) << spp << " samples";
+    }
+  }
+}
+
+TEST(HueShiftEngine, UnusableParametersChangeNothing) {
+  for (int64_t bits : {8, 16}) {
+    auto src = palettePicture(layout(9, 9, bits, true), 6);
+    HueShiftParameters p = parametersFor(*src, 0);
+    selectAll(&p);
+    p.hueUpperFalloff = std::numeric_limits<double>::infinity();
+    p.hueLowerFalloff = -1e300;
+    const auto out = shift(src, p);
+    ASSERT_TRUE(out);
+    if (bits == 8) { EXPECT_EQ(bytesOf(*out), bytesOf(*src)); }
+  }
+}
