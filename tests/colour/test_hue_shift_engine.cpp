@@ -12,6 +12,7 @@
 #include "LWColorMath.h"
 #include "LWColorSpaceMatrices.h"
 #include "LWHueShiftSelection.h"
+#include "LWHueShiftWorkers.h"
 
 using namespace hsfix;
 
@@ -421,5 +422,43 @@ TEST(HueShiftEngine, UnusableParametersChangeNothing) {
     const auto out = shift(src, p);
     ASSERT_TRUE(out);
     if (bits == 8) { EXPECT_EQ(bytesOf(*out), bytesOf(*src)); }
+  }
+}
+
+// Writing one entry's colour: the mask mixes gamma-encoded bytes with integer division, skips
+// protected pixels in mode 0 and scales (mode 2) or inverts (mode 3) the display colour.
+TEST(HueShiftEngine, WriteColorToLocations) {
+  auto src = BitmapImageRep::create(layout(3, 1, 8, true), nullptr);
+  const uint16_t grey[4] = {0x6400, 0x6400, 0x6400, 0xff00};
+  for (int x = 0; x < 3; ++x) setPixel(*src, x, 0, grey);
+  const LChColorTable table = createLChColorTableWithImageGamma(*src, kGamma, 3);
+  ASSERT_EQ(table.count, 1u);
+  const std::vector<uint8_t> mask = {0, 128, 255};
+  PixelManipulationOffsets so, mo;
+  ASSERT_TRUE(initializePixelManipulationOffsets(*src, &so, kGamma));
+  mo.bitmapData = const_cast<uint8_t*>(mask.data());
+  mo.bytesPerRow = 3;
+  mo.pixelsWide = 3;
+  mo.pixelsHigh = 1;
+  const uint8_t colour[4] = {200, 40, 10, 255};
+  struct Case {
+    int mode;
+    bool showMask;
+    uint8_t red[3];  // per mask byte 0, 128, 255
+  };
+  const Case cases[] = {{0, false, {100, (100 * 127 + 200 * 128) / 255, 200}},
+                        {2, true, {0, 200 * 128 / 255, 200}},
+                        {2, false, {200, 200, 200}},
+                        {3, true, {255, 255 - 200 * 128 / 255, 55}},
+                        {3, false, {55, 55, 55}}};
+  for (const Case& k : cases) {
+    auto dst = src->copy();
+    PixelManipulationOffsets dof;
+    ASSERT_TRUE(initializePixelManipulationOffsets(*dst, &dof, kGamma));
+    LWWriteColorToLocations(colour, &table, 0, k.mode, k.showMask, so, dof, mo);
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(*sampleAt(*dst, x, 0, 0), k.red[x]) << "mode " << k.mode << ", mask " << int(mask[x]);
+      EXPECT_EQ(*sampleAt(*dst, x, 0, 3), 255);
+    }
   }
 }
