@@ -2,6 +2,7 @@
 // alpha-last samples, with the profile, the resolution and the alpha association declared.
 #include "ImageEncoder.h"
 
+#include "JP2Boxes.h"
 #include "TemporaryFile.h"
 
 #include <OpenImageIO/imageio.h>
@@ -177,6 +178,14 @@ std::optional<std::vector<uint8_t>> encodePages(const std::vector<const BitmapIm
   out.reset();
   auto bytes = file.read();
   if (!bytes || bytes->empty()) return fail(error, "The encoded image could not be read back."), std::nullopt;
+  if (options.type == ImageFileType::JPEG2000) {
+    // The JPEG 2000 writer drops the profile and the resolution: add their boxes.
+    const BitmapImageRep& r = *pages.front();
+    const double xdpi = r.width() > 0 ? double(r.pixelsWide()) * 72.0 / r.width() : 72.0;
+    const double ydpi = r.height() > 0 ? double(r.pixelsHigh()) * 72.0 / r.height() : 72.0;
+    bytes = jp2WithProfileAndResolution(*bytes, r.colorSpace()->iccData(), xdpi, ydpi);
+    if (!bytes) return fail(error, "The JPEG 2000 encoder wrote no JP2 header."), std::nullopt;
+  }
   return bytes;
 }
 

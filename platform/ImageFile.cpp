@@ -3,6 +3,7 @@
 #include "ImageFile.h"
 
 #include "ColorSpace.h"
+#include "JP2Boxes.h"
 #include "TemporaryFile.h"
 
 #include <OpenImageIO/imageio.h>
@@ -249,8 +250,11 @@ ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& na
 }
 
 bool knownImageSignature(const std::string& path);
+bool pngEndsEarly(const std::string& path);
 
 ImageFileResult readOpened(const std::string& path, const std::string& name, const ImageFileReadOptions& options) {
+  if (pngEndsEarly(path))
+    return failure(ImageFileError::Corrupt, "The image file “" + name + "” is damaged or incomplete (it ends early).");
   ImageSpec config;
   config.attribute("oiio:UnassociatedAlpha", 1);
   auto in = ImageInput::open(path, &config);
@@ -273,6 +277,15 @@ ImageFileResult readOpened(const std::string& path, const std::string& name, con
     if (!options.allPages) break;
   }
   in->geterror();  // a failed seek past the last page leaves a message behind
+  if (all.format == "jpeg2000" && !in->spec().find_attribute("XResolution")) {
+    // The JPEG 2000 reader does not report the resolution box: read it from the header.
+    std::vector<char> head(size_t(1) << 22);
+    std::ifstream file(path, std::ios::binary);
+    file.read(head.data(), std::streamsize(head.size()));
+    if (auto dpi = jp2Resolution(reinterpret_cast<const uint8_t*>(head.data()), size_t(file.gcount())))
+      for (auto& rep : all.images)
+        rep->setSize(double(rep->pixelsWide()) * 72.0 / dpi->first, double(rep->pixelsHigh()) * 72.0 / dpi->second);
+  }
   return all;
 }
 
@@ -298,6 +311,25 @@ bool knownImageSignature(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   in.read(reinterpret_cast<char*>(head), sizeof head);
   return sniffExtension(head, size_t(in.gcount())) != "img";
+}
+
+// A PNG file whose chunks stop before the end chunk. Checked before the reader sees it: the
+// PNG reader's error path leaks when a file ends early.
+bool pngEndsEarly(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint8_t b[8];
+  if (!in.read(reinterpret_cast<char*>(b), 8) || std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) != 0) return false;
+  in.seekg(0, std::ios::end);
+  const uint64_t size = uint64_t(in.tellg());
+  uint64_t at = 8;
+  while (at + 8 <= size) {
+    in.seekg(std::streamoff(at));
+    if (!in.read(reinterpret_cast<char*>(b), 8)) return true;
+    const uint64_t length = (uint64_t(b[0]) << 24) | (uint64_t(b[1]) << 16) | (uint64_t(b[2]) << 8) | b[3];
+    if (std::memcmp(b + 4, "IEND", 4) == 0) return false;
+    at += 12 + length;
+  }
+  return true;
 }
 
 }  // namespace

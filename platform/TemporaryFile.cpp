@@ -1,4 +1,5 @@
-// Private temporary files: created with mkstemps in the temporary folder, removed on destruction.
+// Private temporary files: created with mkstemps in the temporary folder (named with the
+// extension OpenImageIO picks its plugin by), removed on destruction.
 #include "TemporaryFile.h"
 
 #include <cstdio>

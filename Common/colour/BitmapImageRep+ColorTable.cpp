@@ -1,5 +1,5 @@
 // Building the colour table and spectrum: pixels grouped by colour (LWPixelGrouping), each
-// distinct colour converted once on several threads, entries ordered by a radix sort on hue.
+// distinct colour converted once on several threads, entries ordered through hue buckets.
 #include "BitmapImageRep+ColorTable.h"
 
 #include "BitmapImageRep+PixelAccess.h"
@@ -10,10 +10,10 @@
 #include "LWDeviceColorModels.h"
 #include "LWParallel.h"
 #include "LWPixelGrouping.h"
-#include "LWRadixSort.h"
 #include "LWTransferCurves.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,13 +21,6 @@
 #include <new>
 
 namespace {
-
-// Uninitialised buffers: the table's transient arrays are filled completely before use,
-// so zeroing hundreds of megabytes first would only cost time.
-template <typename T>
-std::unique_ptr<T[]> allocate(size_t n) {
-  return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
-}
 
 LChColorTable failed(int64_t model, LChColorTableStatus status, const char* message, bool print) {
   if (print) std::fputs(message, stderr);
@@ -39,16 +32,7 @@ LChColorTable failed(int64_t model, LChColorTableStatus status, const char* mess
   return t;
 }
 
-// An unsigned number that orders like the float, every NaN after every number and -0 as +0.
-inline uint32_t sortableFloat(float f) {
-  if (std::isnan(f)) return 0xFFFFFFFFu;
-  if (f == 0.0f) f = 0.0f;
-  uint32_t u;
-  std::memcpy(&u, &f, 4);
-  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
-}
-
-// Compares two floats as sortableFloat orders them.
+// Compares two floats with every NaN after every number, equal to another NaN.
 inline int compareFloats(float a, float b) {
   const bool na = std::isnan(a), nb = std::isnan(b);
   if (na || nb) return na == nb ? 0 : (na ? 1 : -1);
@@ -106,6 +90,43 @@ struct Converter {
   }
 };
 
+constexpr uint32_t kHueBuckets = 4096;
+
+// A bucket that never decreases as the hue grows (NaN in the last one): radians for the LCh
+// models, turns otherwise, clamped into range.
+inline uint32_t hueBucket(float hue, int64_t model) {
+  if (std::isnan(hue)) return kHueBuckets - 1;
+  const double unit = (model == 0 || model == 1) ? (double(hue) + kLWPi) / kLWTwoPi : double(hue);
+  const double b = std::floor(unit * kHueBuckets);
+  return b <= 0 ? 0 : (b >= kHueBuckets - 1 ? kHueBuckets - 1 : uint32_t(b));
+}
+
+// Orders the entries by hue, lightness, chroma (equal ones by first location, so every run
+// gives the same table): one counting pass into hue buckets, then the buckets sorted on threads.
+bool orderEntries(const color_table_lch_entry_info* in, size_t k, int64_t model, color_table_lch_entry_info* out) {
+  if (k == 0) return true;
+  std::vector<uint32_t> start(kHueBuckets + 1, 0);
+  LWLargeBuffer<uint32_t> order{k};
+  if (!order) return false;
+  for (size_t i = 0; i < k; ++i) ++start[hueBucket(in[i].components[0], model) + 1];
+  for (uint32_t b = 0; b < kHueBuckets; ++b) start[b + 1] += start[b];
+  std::vector<uint32_t> next(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < k; ++i) order[next[hueBucket(in[i].components[0], model)]++] = uint32_t(i);
+  auto before = [in](uint32_t a, uint32_t b) {
+    const int c = LWCompareColorTableEntries(&in[a], &in[b]);
+    return c != 0 ? c < 0 : in[a].firstLocation < in[b].firstLocation;
+  };
+  std::atomic<uint32_t> nextBucket{0};
+  const unsigned threads = unsigned(std::clamp<size_t>(k / 16384, 1, LWProcessorCount()));
+  LWRunOnThreads(threads, [&](unsigned, unsigned) {
+    for (uint32_t b; (b = nextBucket.fetch_add(1)) < kHueBuckets;) {
+      std::sort(order.get() + start[b], order.get() + start[b + 1], before);
+      for (uint32_t i = start[b]; i < start[b + 1]; ++i) out[i] = in[order[i]];
+    }
+  });
+  return true;
+}
+
 }  // namespace
 
 LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, double gamma, int64_t model) {
@@ -150,48 +171,25 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
   if (!LWGroupPixelsByColor(o, storage->locations.get(), &runs))
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
   const size_t k = runs.size();
-  std::vector<color_table_lch_entry_info> converted;
-  std::unique_ptr<uint64_t[]> hueKeys = allocate<uint64_t>(2 * k);
-  try {
-    storage->colors.resize(k);
-    converted.resize(k);
-  } catch (const std::bad_alloc&) {
-    hueKeys.reset();
-  }
-  if (!hueKeys)
+  LWLargeBuffer<color_table_lch_entry_info> converted{k};
+  storage->colors = LWLargeBuffer<color_table_lch_entry_info>(k);
+  if (k > 0 && (!converted || !storage->colors))
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
 
-  // Convert each distinct colour once, then order the entries by hue, lightness, chroma:
-  // a radix sort on the hue, then the rare runs of equal hues by lightness and chroma.
+  // Convert each distinct colour once, then order the entries.
   LWParallelFor(k, 8192, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       color_table_lch_entry_info& e = converted[i];
       conv.entry(runs[i].key, &e);
       e.firstLocation = runs[i].first;
       e.locationCount = runs[i].count;
-      hueKeys[i] = (uint64_t(sortableFloat(e.components[0])) << 32) | i;
     }
   });
-  LWRadixHistogram hueHistogram;
-  std::memset(&hueHistogram, 0, sizeof hueHistogram);
-  for (size_t i = 0; i < k; ++i) LWRadixHistogramAdd(&hueHistogram, uint32_t(hueKeys[i] >> 32));
-  const uint64_t* byHue = LWRadixSortUpper32(hueKeys.get(), hueKeys.get() + k, k, hueHistogram);
-  color_table_lch_entry_info* colors = storage->colors.data();
-  for (size_t i = 0; i < k; ++i) colors[i] = converted[uint32_t(byHue[i])];
-  // Equal entries come in location order, so the table is the same on every run.
-  auto before = [](const color_table_lch_entry_info& a, const color_table_lch_entry_info& b) {
-    const int c = LWCompareColorTableEntries(&a, &b);
-    return c != 0 ? c < 0 : a.firstLocation < b.firstLocation;
-  };
-  for (size_t i = 0; i < k;) {
-    size_t j = i + 1;
-    while (j < k && (byHue[j] >> 32) == (byHue[i] >> 32)) ++j;
-    if (j - i > 1) std::sort(colors + i, colors + j, before);
-    i = j;
-  }
+  if (!orderEntries(converted.get(), k, model, storage->colors.get()))
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
 
   table.count = k;
-  table.colors = storage->colors.data();
+  table.colors = storage->colors.get();
   table.locations = storage->locations.get();
   table.locationCount = n;
   table.storage = std::move(storage);
@@ -220,7 +218,7 @@ LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table) {
     double hue = 0.0;
     uint64_t band = 360;
     // A hue or chroma that is not a number has no band of its own: it counts as neutral.
-    if (chroma >= 0.01f && std::isfinite(e.components[0])) {
+    if (double(chroma) >= 0.01 && std::isfinite(e.components[0])) {
       hue = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
                     : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
       const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(hue), 0.0, 360.0) + 0.5);

@@ -1,4 +1,5 @@
-// Building the colour table and the hue spectrum of a bitmap.
+// Building the colour table and the hue spectrum of a bitmap, once per image, gamma and
+// model, on the builder thread; the results are immutable and read without locks.
 #pragma once
 
 #include "BitmapImageRep.h"

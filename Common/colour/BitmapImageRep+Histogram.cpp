@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kBands = 361;
 constexpr int kNeutralBand = 360;
+constexpr int64_t kMaxPaletteSize = int64_t(1) << 24;
 
 void report(const char* message) { std::fputs(message, stderr); }
 
@@ -120,11 +121,13 @@ std::vector<ColorHistogramEntry> LWComputeColorHistogram(const BitmapImageRep* b
 
 std::vector<ColorHistogramEntry> LWMedianCutColormap(std::vector<ColorHistogramEntry>& histogram, int64_t entries,
                                                      int64_t totalPixels, int64_t paletteSize) {
-  if (paletteSize < 1 || entries < 0 || entries > int64_t(histogram.size())) return {};
+  // No bitmap has more than 2^24 colours: a larger palette is a malformed request, not a reason to
+  // allocate terabytes.
+  if (paletteSize < 1 || paletteSize > kMaxPaletteSize || entries < 0 || entries > int64_t(histogram.size())) return {};
   std::vector<MedianCutBox> boxes;
   std::vector<ColorHistogramEntry> map;
   try {
-    boxes.reserve(size_t(paletteSize));
+    boxes.reserve(size_t(std::min(paletteSize, std::max<int64_t>(entries, 1))));
     map.assign(size_t(paletteSize), ColorHistogramEntry{0, 0, 0, 0, 0});
   } catch (const std::bad_alloc&) {
     report("\nout of memory making colormap");

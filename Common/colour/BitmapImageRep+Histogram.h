@@ -64,7 +64,7 @@ std::vector<ColorHistogramEntry> LWComputeColorHistogram(const BitmapImageRep* b
 
 // A palette of paletteSize entries from boxes split at the pixel-weighted median of their widest
 // luminance-weighted channel, most common first; unused entries are black with count 0. Reorders the
-// histogram's entries. Empty for a palette size below 1, or fewer entries than stated.
+// histogram's entries. Empty for a palette size below 1 or above 2^24, or fewer entries than stated.
 std::vector<ColorHistogramEntry> LWMedianCutColormap(std::vector<ColorHistogramEntry>& histogram, int64_t entries,
                                                      int64_t totalPixels, int64_t paletteSize);
 

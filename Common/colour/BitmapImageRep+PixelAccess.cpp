@@ -11,36 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-namespace {
-
-inline const uint8_t* at(const PixelManipulationOffsets* o, uint64_t offset, int64_t x, int64_t y) {
-  return o->bitmapData + offset + y * o->bytesPerRow + x * o->bytesPerPixel;
-}
-
-inline uint16_t load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
-inline void store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-
-// One sample as an 8-bit value: 16-bit samples by their most significant byte.
-inline uint8_t sample8(const PixelManipulationOffsets* o, uint64_t offset, int64_t x, int64_t y) {
-  const uint8_t* p = at(o, offset, x, y);
-  return o->bitsPerSample == 16 ? uint8_t(load16(p) >> 8) : *p;
-}
-
-// NaN becomes 0; everything else is kept within [0, 1], so a value just over 1 cannot wrap.
-inline ColorRecord clampedForWriting(const ColorRecord& c) {
-  ColorRecord r = c;
-  for (double& v : r.c) v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
-  return r;
-}
-
-}  // namespace
 
 bool initializePixelManipulationOffsets(const BitmapImageRep& rep, PixelManipulationOffsets* o, double gamma) {
   *o = PixelManipulationOffsets{};
@@ -116,88 +86,6 @@ bool LWPixelFormatsMatch(const PixelManipulationOffsets* a, const PixelManipulat
          a->bytesPerPixel == b->bytesPerPixel && a->hasAlpha == b->hasAlpha && a->bitmapFormat == b->bitmapFormat &&
          a->alphaPremultiplied == b->alphaPremultiplied && a->isPlanar == b->isPlanar &&
          a->numberOfPlanes == b->numberOfPlanes;
-}
-
-void LWReadPixelRGBA8(uint8_t out[4], int64_t x, int64_t y, const PixelManipulationOffsets* o) {
-  out[0] = sample8(o, o->redOffset, x, y);
-  out[1] = sample8(o, o->greenOffset, x, y);
-  out[2] = sample8(o, o->blueOffset, x, y);
-  out[3] = o->hasAlpha ? sample8(o, o->alphaOffset, x, y) : 255;
-}
-
-void LWReadPixelRGBA16(uint16_t out[4], int64_t x, int64_t y, const PixelManipulationOffsets* o) {
-  if (o->bitsPerSample == 16) {
-    out[0] = load16(at(o, o->redOffset, x, y));
-    out[1] = load16(at(o, o->greenOffset, x, y));
-    out[2] = load16(at(o, o->blueOffset, x, y));
-    out[3] = o->hasAlpha ? load16(at(o, o->alphaOffset, x, y)) : 65535;
-  } else {
-    // Shifted, not scaled by 257: the same 16-bit value the original's 8-bit path gives.
-    out[0] = uint16_t(*at(o, o->redOffset, x, y) << 8);
-    out[1] = uint16_t(*at(o, o->greenOffset, x, y) << 8);
-    out[2] = uint16_t(*at(o, o->blueOffset, x, y) << 8);
-    out[3] = o->hasAlpha ? uint16_t(*at(o, o->alphaOffset, x, y) << 8) : 65535;
-  }
-}
-
-void LWReadPixelComponents(ColorRecord* out, int64_t x, int64_t y, const PixelManipulationOffsets* o) {
-  if (o->bitsPerSample == 16) {
-    *out = LWMakeRGBAFromShorts(load16(at(o, o->redOffset, x, y)), load16(at(o, o->greenOffset, x, y)),
-                                load16(at(o, o->blueOffset, x, y)),
-                                o->hasAlpha ? load16(at(o, o->alphaOffset, x, y)) : 65535);
-  } else {
-    *out = LWMakeRGBAFromBytes(*at(o, o->redOffset, x, y), *at(o, o->greenOffset, x, y),
-                               *at(o, o->blueOffset, x, y), o->hasAlpha ? *at(o, o->alphaOffset, x, y) : 255);
-  }
-}
-
-void LWReadPixelLinear(ColorRecord* out, int64_t x, int64_t y, const PixelManipulationOffsets* o) {
-  LWReadPixelComponents(out, x, y, o);
-  if (o->hasAlpha && o->alphaPremultiplied) LWUnpremultiplyRGBA(out);
-  LWPowInverseGammaRGB(out, o->gamma);
-}
-
-void LWWritePixelComponents(ColorRecord* c, int64_t x, int64_t y, const PixelManipulationOffsets* o) {
-  const ColorRecord v = clampedForWriting(*c);
-  uint8_t* base = o->bitmapData + y * o->bytesPerRow + x * o->bytesPerPixel;
-  if (o->bitsPerSample == 16) {
-    uint16_t r, g, b, a;
-    LWRGBAToShortsSeparate(&r, &g, &b, &a, v);
-    store16(base + o->redOffset, r);
-    store16(base + o->greenOffset, g);
-    store16(base + o->blueOffset, b);
-    if (o->hasAlpha) store16(base + o->alphaOffset, a);
-  } else {
-    uint8_t r, g, b, a;
-    LWRGBAToBytesSeparate(&r, &g, &b, &a, v);
-    base[o->redOffset] = r;
-    base[o->greenOffset] = g;
-    base[o->blueOffset] = b;
-    if (o->hasAlpha) base[o->alphaOffset] = a;
-  }
-}
-
-void LWWritePixelLinear(ColorRecord* c, int64_t x, int64_t y, const PixelManipulationOffsets* o) {
-  LWPowGammaRGB(c, o->gamma);
-  if (o->hasAlpha && o->alphaPremultiplied) LWPremultiplyRGBA(c);
-  LWWritePixelComponents(c, x, y, o);
-}
-
-void LWCopyPixel(int64_t x, int64_t y, const PixelManipulationOffsets* src, const PixelManipulationOffsets* dst) {
-  const bool alpha = src->hasAlpha && dst->hasAlpha;
-  const uint64_t s[4] = {src->redOffset, src->greenOffset, src->blueOffset, src->alphaOffset};
-  const uint64_t d[4] = {dst->redOffset, dst->greenOffset, dst->blueOffset, dst->alphaOffset};
-  uint8_t* to = dst->bitmapData + y * dst->bytesPerRow + x * dst->bytesPerPixel;
-  for (int i = 0; i < (alpha ? 4 : 3); ++i) {
-    const uint8_t* from = at(src, s[i], x, y);
-    if (src->bitsPerSample == dst->bitsPerSample) {
-      std::memcpy(to + d[i], from, size_t(src->bitsPerSample / 8));
-    } else if (dst->bitsPerSample == 16) {  // depths differ: never copy more bytes than a sample holds
-      store16(to + d[i], uint16_t(*from << 8));
-    } else {
-      to[d[i]] = uint8_t(load16(from) >> 8);
-    }
-  }
 }
 
 EverythingColor colorsForPixelAtX(const BitmapImageRep& rep, int64_t x, int64_t y, double gamma) {

@@ -21,25 +21,27 @@ bool LWPixelFormatsMatch(const PixelManipulationOffsets* a, const PixelManipulat
 
 // Readers. x and y must lie inside the bitmap and o must be valid; nothing is checked here.
 // 8-bit samples as stored, 16-bit ones by their most significant byte; alpha 255 without alpha.
-void LWReadPixelRGBA8(uint8_t out[4], int64_t x, int64_t y, const PixelManipulationOffsets* o);
+inline void LWReadPixelRGBA8(uint8_t out[4], int64_t x, int64_t y, const PixelManipulationOffsets* o);
 // 16-bit samples as stored, 8-bit ones shifted left by 8; alpha 65535 without alpha.
-void LWReadPixelRGBA16(uint16_t out[4], int64_t x, int64_t y, const PixelManipulationOffsets* o);
+inline void LWReadPixelRGBA16(uint16_t out[4], int64_t x, int64_t y, const PixelManipulationOffsets* o);
 // Stored components 0..1; alpha 1 without alpha.
-void LWReadPixelComponents(ColorRecord* out, int64_t x, int64_t y, const PixelManipulationOffsets* o);
+inline void LWReadPixelComponents(ColorRecord* out, int64_t x, int64_t y, const PixelManipulationOffsets* o);
 // Unpremultiplied and linearised with pow(c, 1 / gamma).
-void LWReadPixelLinear(ColorRecord* out, int64_t x, int64_t y, const PixelManipulationOffsets* o);
+inline void LWReadPixelLinear(ColorRecord* out, int64_t x, int64_t y, const PixelManipulationOffsets* o);
 
 // Writers: components are clamped to [0, 1] (NaN to 0) before rounding to the depth.
 // Writes alpha only when the bitmap has alpha.
-void LWWritePixelComponents(ColorRecord* c, int64_t x, int64_t y, const PixelManipulationOffsets* o);
+inline void LWWritePixelComponents(ColorRecord* c, int64_t x, int64_t y, const PixelManipulationOffsets* o);
 // Encodes *c in place (pow(c, gamma), then premultiplies when the bitmap stores premultiplied
 // alpha) and writes it as LWWritePixelComponents does.
-void LWWritePixelLinear(ColorRecord* c, int64_t x, int64_t y, const PixelManipulationOffsets* o);
+inline void LWWritePixelLinear(ColorRecord* c, int64_t x, int64_t y, const PixelManipulationOffsets* o);
 
 // Copies red, green, blue (and alpha when both have it) of pixel (x, y) between two bitmaps
 // of the same depth, each at its own offsets.
-void LWCopyPixel(int64_t x, int64_t y, const PixelManipulationOffsets* src, const PixelManipulationOffsets* dst);
+inline void LWCopyPixel(int64_t x, int64_t y, const PixelManipulationOffsets* src, const PixelManipulationOffsets* dst);
 
 // Pixel (x, y) in every form; a zeroed record (bitsPerSample aside) for a point outside the
 // bitmap or a bitmap that cannot be described. The CIE fields of a grey bitmap stay zero.
 EverythingColor colorsForPixelAtX(const BitmapImageRep& rep, int64_t x, int64_t y, double gamma);
+
+#include "LWPixelAccessInline.h"

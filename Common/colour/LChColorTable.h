@@ -44,7 +44,7 @@ struct LChColorTable {
   std::string error;  // set when status is neither Empty nor Built
 
   struct Storage {
-    std::vector<color_table_lch_entry_info> colors;
+    LWLargeBuffer<color_table_lch_entry_info> colors;
     LWLargeBuffer<uint32_t> locations;
   };
   std::shared_ptr<const Storage> storage;

@@ -1,4 +1,5 @@
-// Scaling through QImage, images over brush buffers, and drawing surfaces.
+// Scaling through QImage, images over brush buffers (in place where QImage has the byte
+// layout, converted copies where it has none), and drawing surfaces.
 #include "BitmapImageRep+Drawing.h"
 
 #include "BitmapImageRep+QImage.h"

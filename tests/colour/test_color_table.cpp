@@ -5,7 +5,9 @@
 #include "LWCIEConversions.h"
 #include "LWColorMath.h"
 #include "LWColorSpaceMatrices.h"
+#include "LWColorPacking.h"
 #include "LWDeviceColorModels.h"
+#include "LWTransferCurves.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
@@ -31,11 +33,12 @@ std::shared_ptr<BitmapImageRep> image(int64_t w, int64_t h, int64_t bps, int64_t
 // A table over hand-made entries, for the spectrum.
 LChColorTable tableOf(int64_t model, std::vector<color_table_lch_entry_info> entries) {
   auto storage = std::make_shared<LChColorTable::Storage>();
-  storage->colors = std::move(entries);
+  storage->colors = LWLargeBuffer<color_table_lch_entry_info>(entries.size());
+  std::copy(entries.begin(), entries.end(), storage->colors.get());
   LChColorTable t;
   t.colorSpaceModel = model;
-  t.count = storage->colors.size();
-  t.colors = storage->colors.data();
+  t.count = entries.size();
+  t.colors = storage->colors.get();
   t.status = LChColorTableStatus::Built;
   t.storage = storage;
   return t;
@@ -247,6 +250,12 @@ TEST(LChSpectrum, RoutesColoursIntoTheirBands) {
   EXPECT_EQ(t.bands[0].pixelCount, 1u) << "a whole turn is red";
   EXPECT_NEAR(t.bands[90].hueMean, kLWPi / 2, 1e-6);
 
+  // The cut is chroma below 0.01 in double: the float nearest 0.01 is just below it.
+  LChColorTable edge = tableOf(0, {entry(deg(200), 0.01f, 50, 1, 1), entry(deg(200), 0.0101f, 50, 1, 1)});
+  LChSpectrum e = createLChSpectrumFromLChColorTable(edge);
+  EXPECT_EQ(e.bands[360].pixelCount, 1u);
+  EXPECT_EQ(e.bands[200].pixelCount, 1u);
+
   LChSpectrum empty = createLChSpectrumFromLChColorTable(LChColorTable{});
   ASSERT_EQ(empty.count, 361u);
   for (uint64_t b = 0; b < 361; ++b) EXPECT_EQ(empty.bands[b].pixelCount, 0u);
@@ -313,4 +322,43 @@ TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
   LChColorTable again = createLChColorTableWithImageGamma(*rep, 1, 3);
   ASSERT_EQ(again.count, t.count);
   EXPECT_EQ(0, std::memcmp(again.colors, t.colors, t.count * sizeof(color_table_lch_entry_info)));
+}
+
+TEST(LChColorTable, PlanarSixteenBitAlphaFirstImagesGroupByHighBytes) {
+  BitmapImageRep::Layout l;
+  l.pixelsWide = 9; l.pixelsHigh = 4; l.bitsPerSample = 16; l.samplesPerPixel = 4;
+  l.hasAlpha = true; l.isPlanar = true; l.bitmapFormat = F::AlphaFirst;  // premultiplied
+  auto rep = BitmapImageRep::create(l, nullptr);
+  ASSERT_TRUE(rep);
+  PixelManipulationOffsets o;
+  ASSERT_TRUE(initializePixelManipulationOffsets(*rep, &o, 1));
+  const uint8_t palette[3][4] = {{90, 10, 20, 128}, {90, 10, 20, 255}, {0, 0, 0, 0}};  // r, g, b, a
+  for (int64_t y = 0; y < 4; ++y)
+    for (int64_t x = 0; x < 9; ++x) {
+      const uint8_t* c = palette[(x + y) % 3];
+      const uint64_t offsets[4] = {o.redOffset, o.greenOffset, o.blueOffset, o.alphaOffset};
+      for (int s = 0; s < 4; ++s) {
+        const uint16_t v = uint16_t(c[s] << 8 | (x * 7 + y) % 256);  // low bytes differ within a colour
+        std::memcpy(o.bitmapData + offsets[s] + y * o.bytesPerRow + x * o.bytesPerPixel, &v, 2);
+      }
+    }
+  LChColorTable t = createLChColorTableWithImageGamma(*rep, 0.5, 3);
+  ASSERT_TRUE(t.built()) << t.error;
+  ASSERT_EQ(t.count, 3u);
+  std::set<uint32_t> all(t.locations, t.locations + 36);
+  EXPECT_EQ(all.size(), 36u);
+  EXPECT_EQ(*all.rbegin(), uint32_t(3 * o.bytesPerRow + 8 * 2));
+  for (uint64_t i = 0; i < t.count; ++i) {
+    const color_table_lch_entry_info& e = t.colors[i];
+    EXPECT_EQ(e.locationCount, 12u);
+    const uint32_t loc = t.locations[e.firstLocation];
+    uint8_t px[4];
+    LWReadPixelRGBA8(px, (loc % o.bytesPerRow) / 2, loc / o.bytesPerRow, &o);
+    ColorRecord c = LWMakeRGBAFromBytes(px[0], px[1], px[2], px[3]);
+    LWUnpremultiplyRGBA(&c);
+    LWPowInverseGammaRGB(&c, 0.5);
+    const ColorRecord hsb = LWRGBToHSB(c);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(e.components[k], float(hsb[k]));
+    EXPECT_FLOAT_EQ(e.components[3], float(px[3] / 255.0));
+  }
 }

@@ -2,6 +2,7 @@
 // synthetic bitmaps.
 #include "BitmapImageRep+Histogram.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -71,6 +72,26 @@ TEST(ColorHistogram, AlphaWeightsAndTransparency) {
   EXPECT_EQ(dominantHue(*clear), -1.0);
 }
 
+TEST(ColorHistogram, SixteenBitSamplesCountByTheirHighByte) {
+  BitmapImageRep::Layout l;
+  l.pixelsWide = 3;
+  l.pixelsHigh = 1;
+  l.bitsPerSample = 16;
+  l.samplesPerPixel = 3;
+  l.hasAlpha = false;
+  auto rep = BitmapImageRep::create(l, nullptr);
+  ASSERT_TRUE(rep);
+  auto* s = reinterpret_cast<uint16_t*>(rep->bitmapData());
+  const uint16_t values[9] = {0x1234, 0x5600, 0x9A00, 0x12FF, 0x5611, 0x9A22, 0xFF00, 0, 0};
+  std::copy(values, values + 9, s);
+  int64_t count = 0;
+  const auto h = LWComputeColorHistogram(rep.get(), &count);
+  ASSERT_EQ(count, 2);  // the first two pixels share their high bytes
+  uint64_t most = 0;
+  for (const auto& e : h) most = std::max(most, e.count);
+  EXPECT_EQ(most, 2u);
+}
+
 TEST(ColorHistogram, GreyBitmapsKeyOnTheGreyByte) {
   const auto rep = makeBitmap(6, 1, 1, [](int64_t x, int64_t, uint8_t* p) { p[0] = uint8_t(x % 3 * 100); });
   int64_t count = 0;
@@ -104,6 +125,8 @@ TEST(MedianCut, SplitsAtTheWeightedMedianAndSortsByCount) {
   EXPECT_EQ(two[1].g, (120 * 30 + 240 * 10) / 40);  // the count-weighted mean
   EXPECT_TRUE(LWMedianCutColormap(h, count, 100, 0).empty());
   EXPECT_TRUE(LWMedianCutColormap(h, count + 1, 100, 4).empty());
+  EXPECT_TRUE(LWMedianCutColormap(h, count, 100, int64_t(1) << 40).empty());
+  EXPECT_EQ(LWMedianCutColormap(h, count, 100, 300).size(), 300u);
 }
 
 TEST(MedianCut, DominantHueIsTheMostCommonColour) {

@@ -148,15 +148,17 @@ TEST(ImageEncoder, JPEGQualityIsClamped) {
   EXPECT_NE(at(0.0), at(1.0));
 }
 
-TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndRoundTripsOtherwise) {
+TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndKeepsProfileAndResolution) {
   for (auto [w, h] : {std::pair{31, 40}, std::pair{40, 8}}) {
     auto small = BitmapImageRep::create(layout(w, h, 8, 3, false), nullptr);
     std::string error;
     EXPECT_FALSE(encodeImage(*small, as(ImageFileType::JPEG2000), &error));
     EXPECT_NE(error.find("32"), std::string::npos) << error;
   }
-  auto rep = BitmapImageRep::create(layout(40, 33, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied), nullptr);
+  auto rep = BitmapImageRep::create(layout(40, 33, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied),
+                                    adobeLikeSpace());
   fillPattern(*rep);
+  rep->setSize(20, 16.5);  // 144 dpi
   std::string error;
   auto bytes = encodeImage(*rep, as(ImageFileType::JPEG2000), &error);
   ASSERT_TRUE(bytes) << error;
@@ -165,6 +167,9 @@ TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndRoundTripsOtherwise) {
   EXPECT_EQ(back->pixelsWide(), 40);
   EXPECT_EQ(back->pixelsHigh(), 33);
   EXPECT_TRUE(back->hasAlpha());
+  EXPECT_EQ(*back->colorSpace(), *rep->colorSpace()) << "the profile is kept";
+  EXPECT_NEAR(back->width(), 20, 1e-3) << "the resolution is kept";
+  EXPECT_NEAR(back->height(), 16.5, 1e-3);
 }
 
 TEST(ImageFile, MultiPageTIFFGivesEveryPageOnRequest) {
@@ -308,4 +313,37 @@ TEST(ImageFile, ResolutionGivesTheSizeInPointsAnd72DpiWithoutOne) {
   EXPECT_DOUBLE_EQ(r.images.front()->width(), 30);
   EXPECT_DOUBLE_EQ(r.images.front()->height(), 20);
   EXPECT_TRUE(r.images.front()->colorSpace()->isRGB());
+}
+
+TEST(ImageFile, ReadsTheOtherCommonFormats) {
+  auto rep = BitmapImageRep::create(layout(12, 9, 8, 4, true, BitmapImageRep::AlphaNonpremultiplied), nullptr);
+  for (int64_t y = 0; y < 9; ++y)
+    for (int64_t x = 0; x < 12; ++x) {
+      const uint32_t px[4] = {200, 40, 90, 255};
+      for (int s = 0; s < 4; ++s) setSample(*rep, x, y, s, px[s]);
+    }
+  struct Case { const char* name; std::vector<uint8_t> bytes; };
+  std::vector<Case> cases = {{"bmp", *encodeImage(*rep, as(ImageFileType::BMP))},
+                             {"gif", *encodeImage(*rep, as(ImageFileType::GIF))}};
+  for (const char* ext : {"webp", "tga"}) {
+    const std::string path = scratch(std::string("other.") + ext);
+    OIIO::ImageSpec spec(12, 9, 4, OIIO::TypeDesc::UINT8);
+    auto out = OIIO::ImageOutput::create(path);
+    ASSERT_TRUE(out && out->open(path, spec)) << ext;
+    std::vector<uint8_t> px(12 * 9 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = 200, px[i + 1] = 40, px[i + 2] = 90, px[i + 3] = 255;
+    ASSERT_TRUE(out->write_image(OIIO::TypeDesc::UINT8, px.data()));
+    out->close();
+    cases.push_back({ext, readFile(path)});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto back = readBack(c.bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelsWide(), 12);
+    EXPECT_EQ(back->pixelsHigh(), 9);
+    EXPECT_TRUE(back->colorSpace()->isRGB());
+    EXPECT_NEAR(double(sample(*back, 5, 4, 0)), 200, 6);
+    EXPECT_NEAR(double(sample(*back, 5, 4, 1)), 40, 6);
+  }
 }
