@@ -1,4 +1,5 @@
-// Selection weights, normalisation and the per-colour adjustment of the four colour models.
+// Selection weights, normalisation and the per-colour adjustment of the four colour models,
+// checked against the values the ranges and modifiers define.
 #include <gtest/gtest.h>
 
 #include <cmath>
