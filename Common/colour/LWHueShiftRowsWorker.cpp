@@ -35,17 +35,22 @@ class ResultCache {
  public:
   static constexpr int kBits = 17;
 
-  // Zeroed by the system: every slot holds key 0 except slot 0 (where 0 hashes), which holds 1,
-  // so an empty slot never matches.
-  ResultCache() : slots_(static_cast<Slot*>(std::calloc(size_t(1) << kBits, sizeof(Slot)))) {
-    if (slots_) slots_[0].key = 1;
+  // Every slot holds key 0 except slot 0 (where 0 hashes), which holds 1, so an empty slot never
+  // matches. One huge page where the system has them: a miss in the TLB costs as much as a hit.
+  ResultCache() {
+    constexpr size_t bytes = sizeof(Slot) << kBits;
+    slots_.reset(static_cast<Slot*>(std::aligned_alloc(size_t(1) << 21, bytes)));
+    if (!slots_) return;
+    LWPreferHugePages(reinterpret_cast<uint8_t*>(slots_.get()), bytes);
+    std::memset(static_cast<void*>(slots_.get()), 0, bytes);
+    slots_[0].key = 1;
   }
   bool usable() const { return bool(slots_); }
 
+  // 16 bytes, so that the table fits a core's second-level cache.
   struct Slot {
     uint64_t key;
     uint16_t samples[4];
-    bool write;
   };
   Slot& slot(uint64_t key) { return slots_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kBits)]; }
 
@@ -124,11 +129,12 @@ void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int6
     const uint64_t key = keyOf(samples);
     ResultCache::Slot& slot = cache.slot(key);
     if (slot.key == key) {
-      if (slot.write) storeSamples(dst, x, y, slot.samples);
+      storeSamples(dst, x, y, slot.samples);
       continue;
     }
-    slot.write = shiftPixel(args, s, x, y, 1.0, copyUnselected, samples);
-    if (slot.write) LWReadPixelRGBA16(slot.samples, x, y, &dst);
+    // A pixel left alone already holds the source's samples, so writing them again changes nothing.
+    if (shiftPixel(args, s, x, y, 1.0, copyUnselected, samples)) LWReadPixelRGBA16(slot.samples, x, y, &dst);
+    else std::memcpy(slot.samples, samples, sizeof samples);
     slot.key = key;
   }
 }
