@@ -139,8 +139,10 @@ TEST(HueShiftEngine, ColorTablePathEqualsPerPixelShift) {
 // through the pixel readers and writers gives it.
 TEST(HueShiftEngine, RowPathEqualsPerPixelShift) {
   for (const Layout& k : kLayouts16) {
-    for (uint64_t model = 0; model < 5; ++model) {
-      auto src = noisePicture(make(k, 29, 13), uint32_t(model + 3));
+    for (uint64_t run = 0; run < 10; ++run) {
+      // Noise, and a few colours repeated (the row workers remember repeated pixels).
+      const uint64_t model = run % 5;
+      auto src = run < 5 ? noisePicture(make(k, 29, 13), uint32_t(model + 3)) : palettePicture(make(k, 29, 13), 9);
       HueShiftParameters p = parametersFor(*src, model);
       std::vector<uint8_t> mask(29 * 13);
       for (size_t i = 0; i < mask.size(); ++i) mask[i] = i % 3 == 0 ? 255 : uint8_t(i * 37);
