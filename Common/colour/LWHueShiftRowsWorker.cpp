@@ -36,7 +36,8 @@ class ResultCache {
   static constexpr int kBits = 17;
 
   // Every slot holds key 0 except slot 0 (where 0 hashes), which holds 1, so an empty slot never
-  // matches. One huge page where the system has them: a miss in the TLB costs as much as a hit.
+  // matches. One 2 MB block, on a huge page where the system offers them, so look-ups do not
+  // miss the TLB.
   ResultCache() {
     constexpr size_t bytes = sizeof(Slot) << kBits;
     slots_.reset(static_cast<Slot*>(std::aligned_alloc(size_t(1) << 21, bytes)));
