@@ -1,4 +1,5 @@
 // Emptiness tests, flags, BCD, byte order, the numeric reads of values and the list helpers.
+// Each group is a small table of inputs and expected answers, with the edge cases that matter.
 #include "Array+LWExtras.h"
 #include "LWByteOrder.h"
 #include "LWFoundationExtras.h"
