@@ -2,7 +2,8 @@
 // path tests, four-character codes and length-prefixed byte strings.
 #include "String+LWExtras.h"
 
-#include <QDir>
+#include "FileManager+LWExtras.h"
+
 #include <QFileInfo>
 #include <QVariantMap>
 
@@ -88,12 +89,6 @@ QStringList pathComponents(const QString& path) {
   if (path.startsWith(QLatin1Char('/'))) parts << QStringLiteral("/");
   for (const QString& p : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) parts << p;
   return parts;
-}
-
-QString standardizedPath(const QString& path) {
-  QString p = path;
-  if (p == QLatin1String("~") || p.startsWith(QLatin1String("~/"))) p = QDir::homePath() + p.mid(1);
-  return p.isEmpty() ? p : QDir::cleanPath(p);
 }
 
 }  // namespace
@@ -325,15 +320,9 @@ int64_t numberFromLocalizedStringEncodingName(const QString& name) {
   return number;
 }
 
-bool isDirectory(const QString& path) {
-  const QFileInfo info(standardizedPath(path));
-  return info.exists() && info.isDir();
-}
+bool isDirectory(const QString& path) { return directoryExistsAtPath(path); }
 
-bool isFile(const QString& path) {
-  const QFileInfo info(standardizedPath(path));
-  return info.exists() && !info.isDir();
-}
+bool isFile(const QString& path) { return regularFileExistsAtPath(path); }
 
 QString stringByResolvingAliasesInPath(const QString& path) {
   const QFileInfo info(path);
@@ -345,7 +334,7 @@ QString stringByResolvingAliasesInPath(const QString& path) {
 std::optional<QStringList> LWCommonPathComponents(const QString& path1, const QString& path2, QStringList* rest1,
                                                   QStringList* rest2) {
   const QStringList a = pathComponents(path1);
-  const QStringList b = pathComponents(standardizedPath(path2));
+  const QStringList b = pathComponents(LWStandardizedPath(path2));
   qsizetype k = 0;
   while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
   if (rest1) *rest1 = a.mid(k);
