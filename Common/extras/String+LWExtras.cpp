@@ -3,6 +3,7 @@
 #include "String+LWExtras.h"
 
 #include "FileManager+LWExtras.h"
+#include "LWHexCodec.h"
 
 #include <QFileInfo>
 #include <QVariantMap>
@@ -75,13 +76,6 @@ std::optional<QString> decode(const QByteArray& bytes, const char* converter) {
 }
 
 constexpr const char* kMacRoman = "macintosh";
-
-int hexDigit(char16_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Splits a path into components: "/" first when absolute, empty components dropped.
 QStringList pathComponents(const QString& path) {
@@ -242,12 +236,13 @@ QString hexStringFromString(const QString& text) { return QString::fromLatin1(te
 
 std::optional<QString> stringFromHexString(const QString& hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
+  const QByteArray digits = hex.toLatin1();  // anything but ASCII becomes a byte no digit matches
   QByteArray bytes;
   bytes.reserve(hex.size() / 2);
-  for (qsizetype i = 0; i < hex.size(); i += 2) {
-    const int hi = hexDigit(hex[i].unicode()), lo = hexDigit(hex[i + 1].unicode());
-    if (hi < 0 || lo < 0) return std::nullopt;
-    bytes.append(char(hi * 16 + lo));
+  for (qsizetype i = 0; i < digits.size(); i += 2) {
+    uint8_t b = 0;
+    if (!LWUInt8FromHexCString(&b, digits.constData() + i)) return std::nullopt;
+    bytes.append(char(b));
   }
   return decode(bytes, "UTF-8");
 }
