@@ -105,3 +105,27 @@ TEST(Shadow, FallsAtTheOffsetAndSoftensWithTheBlur) {
   EXPECT_EQ(row[40], 0);
   EXPECT_EQ(row[10], 255);
 }
+
+TEST(Shadow, AbsurdBlurRadiiAndOffsetsStayDefined) {
+  QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
+  QPainterPath square;
+  square.addRect(10, 10, 10, 10);
+  for (const auto& [offset, blur] : {std::pair{QPointF(0, 0), 3e9}, std::pair{QPointF(0, 0), 1e300},
+                                     std::pair{QPointF(1e300, -1e300), 2.0}, std::pair{QPointF(5e9, 0), 5e9}}) {
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      LWFillPathWithShadow(p, square, Qt::red, LWShadow{offset, blur, QColor(0, 0, 255)});
+    }
+    EXPECT_EQ(img.pixelColor(15, 15), QColor(Qt::red)) << blur;  // the shape is drawn
+    EXPECT_EQ(img.pixelColor(2, 2).alpha(), 0) << blur;          // a shadow spread that far is too faint to show
+  }
+  // A blur far wider than the mask spreads it to nothing, as a wide enough finite blur does.
+  QImage mask(8, 8, QImage::Format_Alpha8);
+  mask.fill(255);
+  for (qreal blur : {1e4, 1e12, 1e300}) {
+    const QImage soft = LWBlurredAlpha(mask, blur);
+    ASSERT_EQ(soft.size(), mask.size());
+    EXPECT_EQ(soft.pixelColor(4, 4).alpha(), 0) << blur;
+  }
+}
