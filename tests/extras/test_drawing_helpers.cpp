@@ -59,6 +59,21 @@ TEST(PathArcs, ArcsRunCounterClockwiseWithYUp) {
   EXPECT_NEAR(path.pointAtPercent(0.5).y(), std::sqrt(0.5), 1e-3);
 }
 
+TEST(PathArcs, HugeAnglesAreTakenModulo360) {
+  // Neither the angles in radians nor their difference may overflow: -1.7e308 and 1.7e308 degrees
+  // are -152 and 152 degrees, an arc of 304 degrees counter-clockwise.
+  QPainterPath wide;
+  LWAppendArc(wide, {0, 0}, 10, -1.7e308, 1.7e308);
+  QPainterPath plain;
+  LWAppendArc(plain, {0, 0}, 10, std::fmod(-1.7e308, 360.0), std::fmod(1.7e308, 360.0));
+  ASSERT_EQ(wide.elementCount(), plain.elementCount());
+  EXPECT_GT(wide.elementCount(), 1);
+  for (int i = 0; i < wide.elementCount(); ++i) {
+    EXPECT_NEAR(wide.elementAt(i).x, plain.elementAt(i).x, 1e-9) << i;
+    EXPECT_NEAR(wide.elementAt(i).y, plain.elementAt(i).y, 1e-9) << i;
+  }
+}
+
 TEST(AngledGradient, SpansTheRectangleAlongTheAngle) {
   struct Case {
     qreal angle;
