@@ -166,6 +166,10 @@ TEST(ImageExtras, ResolutionAndCrop) {
   EXPECT_FALSE(setDPI(set, 0));
   EXPECT_FALSE(setDPI(set, -72));
   EXPECT_FALSE(setDPI(set, std::nan("")));
+  // Resolutions a QImage cannot record (dots per metre must be a positive int) are refused too.
+  EXPECT_FALSE(setDPI(set, 1e9));
+  EXPECT_FALSE(setDPI(set, 1e-3));
+  EXPECT_EQ(set.representations.front().dotsPerMeterX(), filled(1, 1, Qt::red).dotsPerMeterX());
   ASSERT_TRUE(setDPI(set, 144));
   EXPECT_EQ(set.size, QSizeF(50, 25));
   normalizeSize(set);
