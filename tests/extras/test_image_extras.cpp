@@ -80,6 +80,10 @@ TEST(ImageConversion, PremultipliedARGB32) {
   const QImage back = imageFromBitmapImageRep(*rep);
   EXPECT_TRUE(back.format() == QImage::Format_RGBA8888_Premultiplied);
   for (int x = 0; x < 2; ++x) EXPECT_EQ(back.pixel(x, 0), image.pixel(x, 0)) << x;
+
+  // A size whose resolution no QImage can hold leaves the image without one (72 dpi), never a wrapped value.
+  rep->setSize(1e-9, 1e-9);
+  EXPECT_EQ(imageFromBitmapImageRep(*rep).dotsPerMeterX(), QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX());
 }
 
 TEST(ImageConversion, SixteenBitStraightAlpha) {
