@@ -129,12 +129,17 @@ TEST(ViewExtras, PdfSnapshotNeedsTheWholeChord) {
 
   const QString file =
       dumpViewToPDFOnDesktopOnShiftFunctionControlOptionCommandClickEvent(&view, click(chord | Qt::KeypadModifier));
+  // A second snapshot at once (within the same second, as a rule) gets a file of its own.
+  const QString second = dumpViewToPDFOnDesktopOnShiftFunctionControlOptionCommandClickEvent(&view, click(chord));
   qputenv("HOME", oldHome);
   ASSERT_FALSE(file.isEmpty());
   EXPECT_TRUE(file.startsWith(home.filePath("Desktop/")));
-  QFile pdf(file);
-  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  EXPECT_NE(second.toStdString(), file.toStdString());
+  for (const QString& written : {file, second}) {
+    QFile pdf(written);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << written.toStdString();
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  }
 }
 
 TEST(CursorExtras, AMissingImageGivesNoneAndIsTriedAgain) {
