@@ -188,4 +188,14 @@ TEST(TruncatedString, EllipsisAtEitherEndWholeCharactersAtATime) {
   const QString flagCut = truncatedStringForWidth(flags, font, fitting(flags) / 2, 0);
   ASSERT_TRUE(flagCut.startsWith(QChar(0x2026)));
   EXPECT_EQ((flagCut.size() - 1) % 4, 0);
+
+  // A long text cut to a short label: the longest prefix that fits, and at least one cluster more
+  // would not fit.
+  const QString longText = QString("abcdefghij").repeated(2000);
+  const int64_t narrow = fitting(QString("abcdefghij").repeated(3));
+  const QString shortened = truncatedStringForWidth(longText, font, narrow, 1);
+  ASSERT_TRUE(shortened.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(longText.startsWith(shortened.chopped(1)));
+  EXPECT_LE(metrics.horizontalAdvance(shortened), double(narrow));
+  EXPECT_GT(metrics.horizontalAdvance(longText.left(shortened.size()) + QChar(0x2026)), double(narrow));
 }
