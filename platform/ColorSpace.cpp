@@ -1,4 +1,5 @@
 // ICC colour spaces over Little CMS: parsing, identity, family and raw tag reads.
+// A profile cut short is refused when parsed, since Little CMS reads each tag only when asked.
 #include "ColorSpace.h"
 
 #include <lcms2.h>

@@ -24,6 +24,9 @@ class ColorSpace {
   static std::shared_ptr<const ColorSpace> fromICC(const std::vector<uint8_t>& bytes) {
     return fromICC(bytes.data(), bytes.size());
   }
+  // From a profile built with Little CMS (a cmsHPROFILE): serialised, then parsed like ICC bytes.
+  // The handle is closed in every case; nullptr for a null handle or one that does not serialise.
+  static std::shared_ptr<const ColorSpace> fromHandle(void* profile);
 
   ~ColorSpace();
   ColorSpace(const ColorSpace&) = delete;
@@ -55,7 +58,6 @@ class ColorSpace {
 
  private:
   ColorSpace() = default;
-  static std::shared_ptr<const ColorSpace> fromHandle(void* profile);
 
   void* profile_ = nullptr;
   Model model_ = Model::Other;

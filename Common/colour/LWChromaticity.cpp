@@ -19,16 +19,6 @@ LWxy chromaticity(double X, double Y, double Z) {
   return {X / s, Y / s};
 }
 
-void xyzOfChromaticity(double out[3], double x, double y) {
-  if (y == 0.0) {
-    out[0] = out[1] = out[2] = 0.0;
-    return;
-  }
-  out[0] = x / y;
-  out[1] = 1.0;
-  out[2] = (1.0 - x - y) / y;
-}
-
 bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
@@ -67,7 +57,7 @@ void LWGetXYZOfxyY(double* X, double* Y, double* Z, double x, double y, double Y
 
 void LWGetXYZFromChromaticity(double* X, double* Y, double* Z, double x, double y) {
   double r[3];
-  xyzOfChromaticity(r, x, y);
+  LWXYZFromChromaticity(r, x, y);
   *X = r[0];
   *Y = r[1];
   *Z = r[2];
@@ -109,7 +99,7 @@ void LWGetUV1960FromUV1976(double* u, double* v, double uPrime, double vPrime) {
 
 std::array<double, 12> LWXYZOfPrimariesAndWhite(LWPrimariesAndWhite xy) {
   std::array<double, 12> out{};
-  for (int k = 0; k < 4; ++k) xyzOfChromaticity(&out[3 * k], xy[2 * k], xy[2 * k + 1]);
+  for (int k = 0; k < 4; ++k) LWXYZFromChromaticity(&out[3 * k], xy[2 * k], xy[2 * k + 1]);
   return out;
 }
 
@@ -134,7 +124,7 @@ LWPrimariesAndWhite LWChromaticitiesFromXYZRecords(ColorRecord red, ColorRecord 
 }
 
 void LWRGBToXYZRowsFromChromaticities(const double xy[8], double out[12]) {
-  xyzOfChromaticity(&out[9], xy[6], xy[7]);
+  LWXYZFromChromaticity(&out[9], xy[6], xy[7]);
   // Augmented system A S = W: column k of A is primary k's (x, y, z).
   double a[3][4];
   for (int k = 0; k < 3; ++k) {

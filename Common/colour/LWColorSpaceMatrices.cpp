@@ -121,7 +121,8 @@ void LWRGBToXYZMatrixFromChromaticities(Matrix3x3* out, const ColorSpaceChromati
     setColumn(&P, c, v);
   }
   const double wx = cs->whitePoint[0], wy = cs->whitePoint[1];
-  const double W[3] = {wy == 0.0 ? 0.0 : wx / wy, 1.0, wy == 0.0 ? 0.0 : (1.0 - wx - wy) / wy};
+  double W[3];
+  LWXYZFromChromaticity(W, wx, wy);
   scaleColumnsToWhite(&P, W);
   *out = P;
 }

@@ -17,10 +17,23 @@ QString truncatedStringForWidth(const QString& text, const QFont& font, int64_t 
     clusters.append(text.mid(start, end - start));
   if (clusters.isEmpty()) return text;
 
+  // The ellipsis replaces the first (or last) cluster, then clusters next to it go until the rest
+  // fits. The width grows with the clusters kept, so the most that fit is found by bisection:
+  // a handful of measurements instead of one per cluster (which made long texts take minutes).
   const QString ellipsis(QChar(0x2026));
   const bool atStart = location == 0;
-  clusters[atStart ? 0 : clusters.size() - 1] = ellipsis;
-  while (clusters.size() > 1 && metrics.horizontalAdvance(clusters.join(QString())) > limit)
-    clusters.removeAt(atStart ? 1 : clusters.size() - 2);
-  return clusters.join(QString());
+  const qsizetype available = clusters.size() - 1;
+  const auto candidate = [&](qsizetype kept) {
+    return atStart ? ellipsis + clusters.mid(clusters.size() - kept).join(QString())
+                   : clusters.mid(0, kept).join(QString()) + ellipsis;
+  };
+  qsizetype lo = 0, hi = available;  // candidate(lo) is the answer when nothing longer fits
+  while (lo < hi) {
+    const qsizetype mid = lo + (hi - lo + 1) / 2;
+    if (metrics.horizontalAdvance(candidate(mid)) <= limit)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return candidate(lo);
 }

@@ -260,7 +260,9 @@ EdgeTeeth edgeTeeth(double length, double step) {
   const double rem = std::fmod(length, step);
   // An exact multiple needs no extension (tolerating rounding of the division).
   const double extra = (rem <= step * 1e-9 || step - rem <= step * 1e-9) ? 0.0 : step - rem;
-  return {std::max<int64_t>(1, std::llround((length + extra) / step)), extra};
+  // Saturated well inside int64_t (beyond it llround answers nonsense); such counts take the fallback.
+  const double count = std::min(std::round((length + extra) / step), 0x1p62);
+  return {std::max<int64_t>(1, int64_t(count)), extra};
 }
 
 void jaggedLineToPoint(QPainterPath& path, QPointF target, uint32_t teeth, double height) {
@@ -313,7 +315,7 @@ QPainterPath bezierPathWithJaggedRoundedRectInRect(const QRectF& rect, double a,
   const double nReal = std::floor(L / spacing);
   const EdgeTeeth horizontal0 = edgeTeeth(r.width() - 2 * a, L / std::max(1.0, nReal));
   const EdgeTeeth vertical0 = edgeTeeth(r.height() - 2 * b, L / std::max(1.0, nReal));
-  if (std::max(1.0, nReal) * 8 + 2.0 * double(horizontal0.count + vertical0.count) > kMaxJaggedPoints)
+  if (std::max(1.0, nReal) * 8 + 2.0 * (double(horizontal0.count) + double(vertical0.count)) > kMaxJaggedPoints)
     return bezierPathWithRoundRectInRect(r, std::min(a, b));
   const int64_t n = std::max<int64_t>(1, int64_t(nReal));
   const double step = L / double(n);

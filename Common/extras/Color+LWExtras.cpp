@@ -15,13 +15,12 @@
 
 #include "ColorSpace+LWExtras.h"
 #include "ColorSpace.h"
+#include "LWColorMath.h"
 #include "LWWorkingSpaces.h"
 
 namespace {
 
 QColor paintable(const QColor& c) { return c.spec() == QColor::Cmyk ? c : c.toRgb(); }
-
-double clamp01(double v) { return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0; }  // NaN gives 0
 
 struct TransformDeleter {
   void operator()(void* t) const { cmsDeleteTransform(t); }
@@ -43,7 +42,9 @@ Transform makeTransformToSRGB(const ColorSpace& space, cmsUInt32Number inputForm
 }
 
 QColor srgbColor(const double rgb[3], double alpha) {
-  return QColor::fromRgbF(float(clamp01(rgb[0])), float(clamp01(rgb[1])), float(clamp01(rgb[2])), float(clamp01(alpha)));
+  double r = rgb[0], g = rgb[1], b = rgb[2];
+  LWClampUnit4(&r, &g, &b, &alpha);  // NaN gives 0
+  return QColor::fromRgbF(float(r), float(g), float(b), float(alpha));
 }
 
 QColor labColor(const ColorSpace* lab, std::once_flag& once, Transform& transform, double L, double a, double b,

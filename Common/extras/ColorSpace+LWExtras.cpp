@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "LWWorkingSpaces.h"
 
@@ -19,16 +18,7 @@ namespace {
 
 std::shared_ptr<const ColorSpace> makeLabSpace(const Illuminant& white) {
   const cmsCIExyY wp{white.cie1931x, white.cie1931y, 1.0};
-  cmsHPROFILE p = cmsCreateLab4Profile(&wp);
-  if (!p) return nullptr;
-  cmsUInt32Number size = 0;
-  std::vector<uint8_t> bytes;
-  if (cmsSaveProfileToMem(p, nullptr, &size) && size > 0) {
-    bytes.resize(size);
-    if (!cmsSaveProfileToMem(p, bytes.data(), &size)) bytes.clear();
-  }
-  cmsCloseProfile(p);
-  return bytes.empty() ? nullptr : ColorSpace::fromICC(bytes);
+  return ColorSpace::fromHandle(cmsCreateLab4Profile(&wp));
 }
 
 // Each cache is filled once under its lock; a failure leaves nothing cached and is tried again.

@@ -19,15 +19,6 @@ namespace {
 
 constexpr unsigned long kMaxAttempts = 10000;
 
-QString standardized(const QString& path) {
-  QString p = path;
-  if (p == QLatin1String("~"))
-    p = QDir::homePath();
-  else if (p.startsWith(QLatin1String("~/")))
-    p = QDir::homePath() + p.mid(1);
-  return p.isEmpty() ? p : QDir::cleanPath(p);
-}
-
 bool isDirectory(const QByteArray& path) {
   struct stat st;
   return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -56,20 +47,26 @@ void tooManyAttempts(const QString& lastCandidate) {
 
 }  // namespace
 
+QString LWStandardizedPath(const QString& path) {
+  QString p = path;
+  if (p == QLatin1String("~") || p.startsWith(QLatin1String("~/"))) p = QDir::homePath() + p.mid(1);
+  return p.isEmpty() ? p : QDir::cleanPath(p);
+}
+
 bool directoryExistsAtPath(const QString& path) {
-  const QString p = standardized(path);
+  const QString p = LWStandardizedPath(path);
   return !p.isEmpty() && QFileInfo(p).isDir();
 }
 
 bool regularFileExistsAtPath(const QString& path) {
-  const QString p = standardized(path);
+  const QString p = LWStandardizedPath(path);
   if (p.isEmpty()) return false;
   const QFileInfo info(p);
   return info.exists() && !info.isDir();
 }
 
 bool assertDirectoryAtPath(const QString& path, mode_t mode) {
-  const QString p = standardized(path);
+  const QString p = LWStandardizedPath(path);
   if (p.isEmpty() || directoryExistsAtPath(p)) return true;
   const QStringList components = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   QString partial = p.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
@@ -101,7 +98,7 @@ std::optional<QString> uniqueFilenameFromFilename(const QString& filename, const
   const bool hasExtension = dot > 0;  // a leading dot starts a hidden name, not an extension
   const QString base = hasExtension ? filename.left(dot) : filename;
   const QString extension = hasExtension ? filename.mid(dot) : QString();
-  const QString directory = standardized(folder);
+  const QString directory = LWStandardizedPath(folder);
   QString candidate;
   for (unsigned long i = 0; i < kMaxAttempts; ++i) {
     candidate = i == 0 ? filename : QStringLiteral("%1-%2%3").arg(base).arg(i).arg(extension);
@@ -125,19 +122,19 @@ std::optional<QString> uniqueFilenameFromFilename(const QString& filename, const
 QStringList foldersDirectlyUnderPath(const QString& path) {
   QStringList folders;
   if (!directoryExistsAtPath(path)) return folders;
-  const QDir dir(standardized(path));
+  const QDir dir(LWStandardizedPath(path));
   const auto entries = dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
   for (const QFileInfo& info : entries) folders << info.absoluteFilePath();
   return folders;
 }
 
 bool isAlias(const QString& path) {
-  const QString p = standardized(path);
+  const QString p = LWStandardizedPath(path);
   return !p.isEmpty() && QFileInfo(p).isSymLink();
 }
 
 std::optional<QString> resolveFinderAlias(const QString& path, bool) {
-  const QString p = standardized(path);
+  const QString p = LWStandardizedPath(path);
   if (p.isEmpty()) return std::nullopt;
   const QString target = QFileInfo(p).canonicalFilePath();
   if (target.isEmpty()) return std::nullopt;
@@ -145,15 +142,15 @@ std::optional<QString> resolveFinderAlias(const QString& path, bool) {
 }
 
 bool createFinderAliasFromPath(const QString& itemPath, const QString& folderPath) {
-  const QString item = standardized(itemPath);
+  const QString item = LWStandardizedPath(itemPath);
   if (item.isEmpty() || !QFileInfo::exists(item) || !directoryExistsAtPath(folderPath)) return false;
   const QFileInfo info(item);
-  const QString link = standardized(folderPath) + QLatin1Char('/') + info.fileName();
+  const QString link = LWStandardizedPath(folderPath) + QLatin1Char('/') + info.fileName();
   return QFile::link(info.absoluteFilePath(), link);
 }
 
 bool isInTrash(const QString& path) {
-  const QString p = standardized(path);
+  const QString p = LWStandardizedPath(path);
   if (p.isEmpty()) return false;
   const QString canonical = QFileInfo(p).canonicalFilePath();
   if (canonical.isEmpty()) return false;

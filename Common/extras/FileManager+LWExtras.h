@@ -7,7 +7,10 @@
 #include <optional>
 #include <sys/types.h>
 
-// Paths are standardised first: a leading "~" expanded, "." and ".." segments resolved.
+// A leading "~" or "~/" expanded to the home folder, then "." and ".." segments and doubled
+// slashes removed (no links followed); empty stays empty. Every path below goes through it.
+QString LWStandardizedPath(const QString& path);
+
 bool directoryExistsAtPath(const QString& path);    // symbolic links followed
 bool regularFileExistsAtPath(const QString& path);  // exists and is not a directory
 

@@ -3,6 +3,7 @@
 #include "Image+BitmapImageRep.h"
 
 #include <QColorSpace>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -195,9 +196,15 @@ QImage imageFromBitmapImageRep(const BitmapImageRep& rep) {
                                       qsizetype(rep.colorSpace()->iccData().size())))
                                 : QColorSpace();
   if (space.isValid()) image.setColorSpace(space);
+  // QImage keeps whole dots per metre in an int: a size whose resolution does not round into
+  // [1, INT_MAX] leaves the image's default.
+  const auto dotsPerMetre = [](int64_t pixels, double points) {
+    const double d = double(pixels) / points * 72 * kInchesPerMetre;
+    return d >= 0.5 && d < double(INT_MAX) ? int(std::lround(d)) : 0;
+  };
   if (rep.width() > 0 && rep.height() > 0) {
-    image.setDotsPerMeterX(int(std::lround(double(w) / rep.width() * 72 * kInchesPerMetre)));
-    image.setDotsPerMeterY(int(std::lround(double(h) / rep.height() * 72 * kInchesPerMetre)));
+    if (const int x = dotsPerMetre(w, rep.width())) image.setDotsPerMeterX(x);
+    if (const int y = dotsPerMetre(h, rep.height())) image.setDotsPerMeterY(y);
   }
   return image;
 }

@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QTransform>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -106,7 +107,10 @@ ImageSet& normalizeSize(ImageSet& image) {
 }
 
 bool setDPI(QImage& image, double dpi) {
-  if (image.isNull() || !(dpi > 0) || !std::isfinite(dpi)) return false;
+  // QImage keeps whole dots per metre in an int (and ignores 0), so only what rounds into
+  // [1, INT_MAX] can be recorded.
+  const double dotsPerMetre = dpi * kInchesPerMetre;
+  if (image.isNull() || !(dotsPerMetre >= 0.5 && dotsPerMetre < double(INT_MAX))) return false;
   setResolution(image, dpi, dpi);
   return true;
 }

@@ -40,7 +40,7 @@ void removeRepresentationsExcept(ImageSet& image, const QImage* keep);
 ImageSet& normalizeSize(ImageSet& image);
 QImage& normalizeSize(QImage& image);
 // Gives them the size pixels ÷ dpi × 72 points; false, and unchanged, for a resolution that is not
-// a positive finite number or without a representation.
+// a positive finite number a QImage can record (about 0.013 to 54 million dpi) or without a representation.
 bool setDPI(ImageSet& image, double dpi);
 bool setDPI(QImage& image, double dpi);
 

@@ -33,14 +33,16 @@ void LWAppendArc(QPainterPath& path, QPointF center, qreal radius, qreal startDe
       radius < 0)
     return;
   // Sweep in (0, 360] in the chosen direction; equal angles give a full circle, as on the original platform.
-  qreal sweep = std::fmod(endDegrees - startDegrees, 360.0);
+  // Both angles are reduced first (exactly), so neither their difference nor the radians can overflow.
+  const qreal start0 = std::fmod(startDegrees, 360.0), end0 = std::fmod(endDegrees, 360.0);
+  qreal sweep = std::fmod(end0 - start0, 360.0);
   if (clockwise) {
     if (sweep >= 0) sweep -= 360;
   } else if (sweep <= 0) {
     sweep += 360;
   }
   if (startDegrees == endDegrees) sweep = 0;
-  const qreal a0 = startDegrees * std::numbers::pi / 180;
+  const qreal a0 = start0 * std::numbers::pi / 180;
   const QPointF start(center.x() + radius * std::cos(a0), center.y() + radius * std::sin(a0));
   if (path.elementCount() == 0)
     path.moveTo(start);

@@ -6,22 +6,27 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
 
+// Half-widths beyond this make every output 0 (no line sums to half a window), so they are
+// capped here; 64-bit arithmetic keeps every window size defined.
+constexpr double kMaxBoxHalfWidth = 1e12;
+
 // One box pass of half-width r along rows (horizontal) or columns, with edges treated as zero.
-void boxPass(QImage& img, int r, bool horizontal) {
+void boxPass(QImage& img, int64_t r, bool horizontal) {
   const int w = img.width(), h = img.height();
   const int lines = horizontal ? h : w, len = horizontal ? w : h;
-  std::vector<int> line(size_t(len) + 1);
-  const int window = 2 * r + 1;
+  std::vector<int64_t> line(size_t(len) + 1);
+  const int64_t window = 2 * r + 1;
   for (int l = 0; l < lines; ++l) {
     auto at = [&](int i) -> uchar& { return horizontal ? img.scanLine(l)[i] : img.scanLine(i)[l]; };
     line[0] = 0;
     for (int i = 0; i < len; ++i) line[size_t(i) + 1] = line[size_t(i)] + at(i);
     for (int i = 0; i < len; ++i) {
-      const int lo = std::max(0, i - r), hi = std::min(len, i + r + 1);
+      const int64_t lo = std::max<int64_t>(0, i - r), hi = std::min<int64_t>(len, i + r + 1);
       at(i) = uchar((line[size_t(hi)] - line[size_t(lo)] + window / 2) / window);
     }
   }
@@ -34,7 +39,8 @@ QImage LWBlurredAlpha(const QImage& alpha, qreal blurRadius) {
   if (img.isNull() || !(blurRadius > 0) || !std::isfinite(blurRadius)) return img;
   // Three boxes of width w give a Gaussian of variance 3 (w^2 - 1) / 12.
   const qreal sigma = blurRadius / 2;
-  const int r = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+  const double half = std::round((std::sqrt(4 * sigma * sigma + 1) - 1) / 2);
+  const int64_t r = int64_t(std::clamp(half, 1.0, kMaxBoxHalfWidth));
   for (int pass = 0; pass < 3; ++pass) {
     boxPass(img, r, true);
     boxPass(img, r, false);
@@ -51,12 +57,13 @@ void LWDrawWithShadow(QPainter& painter, const LWShadow& shadow, const QRectF& b
     // Render in the device's logical pixels so the blur radius is the same at every zoom and under the flip.
     const QTransform device = painter.combinedTransform();
     const qreal margin = std::ceil(std::max<qreal>(0, shadow.blurRadius) * 1.5) + 1;
-    const QRect area = device.mapRect(bounds.translated(shadow.offset)).toAlignedRect().adjusted(
-        -int(margin), -int(margin), int(margin), int(margin));
-    // Shadows of huge shapes are clipped to the painted device.
-    const QRect clipped = painter.device() ? area.intersected(QRect(0, 0, painter.device()->width(),
-                                                                    painter.device()->height()))
-                                           : area;
+    // Clipped to the painted device before anything becomes an integer, so huge shapes, offsets
+    // and blurs give a bounded (or empty) area.
+    const QRectF area = device.mapRect(bounds.translated(shadow.offset)).adjusted(-margin, -margin, margin, margin);
+    const QRectF visible =
+        painter.device() ? area.intersected(QRectF(0, 0, painter.device()->width(), painter.device()->height()))
+                         : QRectF();
+    const QRect clipped = visible.isEmpty() ? QRect() : visible.toAlignedRect();
     if (!clipped.isEmpty()) {
       QImage mask(clipped.size(), QImage::Format_ARGB32_Premultiplied);
       mask.fill(Qt::transparent);

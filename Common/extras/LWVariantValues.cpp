@@ -68,11 +68,13 @@ int64_t parseInteger(const QString& s) {
   uint64_t magnitude = 0;
   const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : std::numeric_limits<int64_t>::max();
   for (; i < s.size() && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9'); ++i) {
-    magnitude = magnitude * 10 + (s[i].unicode() - '0');
-    if (magnitude >= limit) {
+    const uint64_t digit = s[i].unicode() - '0';
+    // Checked before multiplying: past limit / 10 the product could wrap around 2^64.
+    if (magnitude > (limit - digit) / 10) {
       magnitude = limit;
       break;
     }
+    magnitude = magnitude * 10 + digit;
   }
   if (negative) return magnitude == limit ? std::numeric_limits<int64_t>::min() : -int64_t(magnitude);
   return int64_t(magnitude);

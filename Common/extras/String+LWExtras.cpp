@@ -2,7 +2,9 @@
 // path tests, four-character codes and length-prefixed byte strings.
 #include "String+LWExtras.h"
 
-#include <QDir>
+#include "FileManager+LWExtras.h"
+#include "LWHexCodec.h"
+
 #include <QFileInfo>
 #include <QVariantMap>
 
@@ -75,25 +77,12 @@ std::optional<QString> decode(const QByteArray& bytes, const char* converter) {
 
 constexpr const char* kMacRoman = "macintosh";
 
-int hexDigit(char16_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Splits a path into components: "/" first when absolute, empty components dropped.
 QStringList pathComponents(const QString& path) {
   QStringList parts;
   if (path.startsWith(QLatin1Char('/'))) parts << QStringLiteral("/");
   for (const QString& p : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) parts << p;
   return parts;
-}
-
-QString standardizedPath(const QString& path) {
-  QString p = path;
-  if (p == QLatin1String("~") || p.startsWith(QLatin1String("~/"))) p = QDir::homePath() + p.mid(1);
-  return p.isEmpty() ? p : QDir::cleanPath(p);
 }
 
 }  // namespace
@@ -247,12 +236,13 @@ QString hexStringFromString(const QString& text) { return QString::fromLatin1(te
 
 std::optional<QString> stringFromHexString(const QString& hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
+  const QByteArray digits = hex.toLatin1();  // anything but ASCII becomes a byte no digit matches
   QByteArray bytes;
   bytes.reserve(hex.size() / 2);
-  for (qsizetype i = 0; i < hex.size(); i += 2) {
-    const int hi = hexDigit(hex[i].unicode()), lo = hexDigit(hex[i + 1].unicode());
-    if (hi < 0 || lo < 0) return std::nullopt;
-    bytes.append(char(hi * 16 + lo));
+  for (qsizetype i = 0; i < digits.size(); i += 2) {
+    uint8_t b = 0;
+    if (!LWUInt8FromHexCString(&b, digits.constData() + i)) return std::nullopt;
+    bytes.append(char(b));
   }
   return decode(bytes, "UTF-8");
 }
@@ -325,15 +315,9 @@ int64_t numberFromLocalizedStringEncodingName(const QString& name) {
   return number;
 }
 
-bool isDirectory(const QString& path) {
-  const QFileInfo info(standardizedPath(path));
-  return info.exists() && info.isDir();
-}
+bool isDirectory(const QString& path) { return directoryExistsAtPath(path); }
 
-bool isFile(const QString& path) {
-  const QFileInfo info(standardizedPath(path));
-  return info.exists() && !info.isDir();
-}
+bool isFile(const QString& path) { return regularFileExistsAtPath(path); }
 
 QString stringByResolvingAliasesInPath(const QString& path) {
   const QFileInfo info(path);
@@ -345,7 +329,7 @@ QString stringByResolvingAliasesInPath(const QString& path) {
 std::optional<QStringList> LWCommonPathComponents(const QString& path1, const QString& path2, QStringList* rest1,
                                                   QStringList* rest2) {
   const QStringList a = pathComponents(path1);
-  const QStringList b = pathComponents(standardizedPath(path2));
+  const QStringList b = pathComponents(LWStandardizedPath(path2));
   qsizetype k = 0;
   while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
   if (rest1) *rest1 = a.mid(k);

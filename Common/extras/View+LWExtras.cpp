@@ -2,6 +2,7 @@
 // document, hiding without giving up the place, the focus ring and a PDF snapshot.
 #include "View+LWExtras.h"
 
+#include "FileManager+LWExtras.h"
 #include "LWDocumentWindow.h"
 #include "LWNamedGreys.h"
 
@@ -9,6 +10,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QInputEvent>
 #include <QPainter>
 #include <QPdfWriter>
@@ -93,12 +95,19 @@ QString dumpViewToPDFOnDesktopOnShiftFunctionControlOptionCommandClickEvent(QWid
     view->render(&painter);
   }
   const QString folder = QDir::home().filePath("Desktop");
-  const QString file = QDir(folder).filePath(
-      QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss +0000") + ".pdf");
+  // Claimed exclusively, so a second snapshot within the same second gets "...-1.pdf" rather than
+  // replacing the first.
+  const std::optional<QString> name =
+      QDir().mkpath(folder) ? uniqueFilenameFromFilename(
+                                  QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss +0000") + ".pdf", folder)
+                            : std::nullopt;
+  if (!name) return {};
+  const QString file = QDir(folder).filePath(*name);
   QSaveFile out(file);
-  if (!QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() ||
-      !out.commit())
+  if (!out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() || !out.commit()) {
+    QFile::remove(file);  // the empty placeholder
     return {};
+  }
   QApplication::beep();
   return file;
 }

@@ -52,7 +52,8 @@ void hide(QWidget* view);
 void show(QWidget* view);
 
 // With Shift, Ctrl, Alt and Meta all held (others may be held too) writes the view as PDF into
-// "Desktop" in the home folder, named after the current date and time, and beeps. Answers the
-// file written, or an empty string when the chord is not held or writing failed.
+// "Desktop" in the home folder, named after the current date and time ("-1", "-2"... added when
+// that name is taken), and beeps. Answers the file written, or an empty string when the chord is
+// not held or writing failed.
 QString dumpViewToPDFOnDesktopOnShiftFunctionControlOptionCommandClickEvent(QWidget* view,
                                                                             const QInputEvent& event);

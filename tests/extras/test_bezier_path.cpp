@@ -160,6 +160,14 @@ TEST(BezierPathJagged, EdgeTeethCountAndExtension) {
   }
 }
 
+TEST(BezierPathJagged, AbsurdlyLongEdgesFallBackToThePlainShape) {
+  // More teeth than an int64_t holds: the count saturates instead of wrapping to one tooth.
+  EXPECT_GE(LWZig::edgeTeeth(1e300, 1).count, int64_t(1) << 62);
+  // Two edges of 5e18 teeth each: the fallback test must not overflow on the sum.
+  const QRectF r(0, 0, 8e18, 8e18);
+  EXPECT_EQ(LWZig::bezierPathWithJaggedRoundedRectInRect(r, 1, 1, 1), bezierPathWithRoundRectInRect(r, 1));
+}
+
 TEST(BezierPathJagged, TeethPointInwardOnEverySide) {
   // Left of the direction of travel: a right-going line has its tips above, a down-going one to its right.
   QPainterPath h(QPointF(0, 0));

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <lcms2.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -13,6 +12,8 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "TestProfiles.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ struct Disconnect {
   void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
 };
 
-std::vector<uint8_t> adobeRGBLikeProfile() {
-  const cmsCIExyY white{0.3127, 0.3290, 1.0};
-  const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(gamma);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(p, nullptr, &size);
-  std::vector<uint8_t> bytes(size);
-  cmsSaveProfileToMem(p, bytes.data(), &size);
-  cmsCloseProfile(p);
-  return bytes;
-}
-
 void setRootProperty(xcb_connection_t* c, const void* data, uint32_t length) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
   const char* name = "_ICC_PROFILE";
@@ -87,7 +73,7 @@ TEST(ColorSpaceExtras, ReadsTheRootWindowProfileOfAnXServer) {
 
   EXPECT_EQ(LWColorSpaceFromXRootWindow(c.get()), nullptr);  // nothing published yet
 
-  const std::vector<uint8_t> icc = adobeRGBLikeProfile();
+  const std::vector<uint8_t> icc = test_profiles::adobeRGB1998Bytes();
   setRootProperty(c.get(), icc.data(), uint32_t(icc.size()));
   const auto space = LWColorSpaceFromXRootWindow(c.get());
   ASSERT_TRUE(space);

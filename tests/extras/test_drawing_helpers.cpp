@@ -59,6 +59,21 @@ TEST(PathArcs, ArcsRunCounterClockwiseWithYUp) {
   EXPECT_NEAR(path.pointAtPercent(0.5).y(), std::sqrt(0.5), 1e-3);
 }
 
+TEST(PathArcs, HugeAnglesAreTakenModulo360) {
+  // Neither the angles in radians nor their difference may overflow: -1.7e308 and 1.7e308 degrees
+  // are -152 and 152 degrees, an arc of 304 degrees counter-clockwise.
+  QPainterPath wide;
+  LWAppendArc(wide, {0, 0}, 10, -1.7e308, 1.7e308);
+  QPainterPath plain;
+  LWAppendArc(plain, {0, 0}, 10, std::fmod(-1.7e308, 360.0), std::fmod(1.7e308, 360.0));
+  ASSERT_EQ(wide.elementCount(), plain.elementCount());
+  EXPECT_GT(wide.elementCount(), 1);
+  for (int i = 0; i < wide.elementCount(); ++i) {
+    EXPECT_NEAR(wide.elementAt(i).x, plain.elementAt(i).x, 1e-9) << i;
+    EXPECT_NEAR(wide.elementAt(i).y, plain.elementAt(i).y, 1e-9) << i;
+  }
+}
+
 TEST(AngledGradient, SpansTheRectangleAlongTheAngle) {
   struct Case {
     qreal angle;
@@ -104,4 +119,28 @@ TEST(Shadow, FallsAtTheOffsetAndSoftensWithTheBlur) {
   EXPECT_GT(row[22], 0);
   EXPECT_EQ(row[40], 0);
   EXPECT_EQ(row[10], 255);
+}
+
+TEST(Shadow, AbsurdBlurRadiiAndOffsetsStayDefined) {
+  QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
+  QPainterPath square;
+  square.addRect(10, 10, 10, 10);
+  for (const auto& [offset, blur] : {std::pair{QPointF(0, 0), 3e9}, std::pair{QPointF(0, 0), 1e300},
+                                     std::pair{QPointF(1e300, -1e300), 2.0}, std::pair{QPointF(5e9, 0), 5e9}}) {
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      LWFillPathWithShadow(p, square, Qt::red, LWShadow{offset, blur, QColor(0, 0, 255)});
+    }
+    EXPECT_EQ(img.pixelColor(15, 15), QColor(Qt::red)) << blur;  // the shape is drawn
+    EXPECT_EQ(img.pixelColor(2, 2).alpha(), 0) << blur;          // a shadow spread that far is too faint to show
+  }
+  // A blur far wider than the mask spreads it to nothing, as a wide enough finite blur does.
+  QImage mask(8, 8, QImage::Format_Alpha8);
+  mask.fill(255);
+  for (qreal blur : {1e4, 1e12, 1e300}) {
+    const QImage soft = LWBlurredAlpha(mask, blur);
+    ASSERT_EQ(soft.size(), mask.size());
+    EXPECT_EQ(soft.pixelColor(4, 4).alpha(), 0) << blur;
+  }
 }

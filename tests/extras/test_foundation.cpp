@@ -1,4 +1,5 @@
 // Emptiness tests, flags, BCD, byte order, the numeric reads of values and the list helpers.
+// Each group is a small table of inputs and expected answers, with the edge cases that matter.
 #include "Array+LWExtras.h"
 #include "LWByteOrder.h"
 #include "LWFoundationExtras.h"
@@ -82,6 +83,11 @@ TEST(Foundation, NumericReadsOfValues) {
   EXPECT_FALSE(LWDoubleValue(QVariantList{}));
   EXPECT_EQ(LWIntegerValue(QStringLiteral(" 42abc")), 42);
   EXPECT_EQ(LWIntegerValue(QStringLiteral("-99999999999999999999")), INT64_MIN);
+  // 2e19 passes 2^64 on its last digit: it must saturate, not wrap around to 1553255926290448384.
+  EXPECT_EQ(LWIntegerValue(QStringLiteral("20000000000000000000")), INT64_MAX);
+  EXPECT_EQ(LWIntegerValue(QStringLiteral("-20000000000000000000")), INT64_MIN);
+  EXPECT_EQ(LWIntegerValue(QStringLiteral("9223372036854775807")), INT64_MAX);
+  EXPECT_EQ(LWIntegerValue(QStringLiteral("-9223372036854775807")), -INT64_MAX);
   EXPECT_EQ(LWIntegerValue(-2.9), -2);
   EXPECT_EQ(LWIntegerValue(NAN), 0);
   EXPECT_EQ(LWIntegerValue(1e300), INT64_MAX);

@@ -1,4 +1,5 @@
 // Layout geometry with its own containment and rounding rules, and QuickDraw rectangles.
+// Rectangles are y-up {x, y, width, height}; the rounding cases include negative values.
 #include "LWGeometry.h"
 
 #include <cmath>

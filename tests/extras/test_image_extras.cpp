@@ -80,6 +80,10 @@ TEST(ImageConversion, PremultipliedARGB32) {
   const QImage back = imageFromBitmapImageRep(*rep);
   EXPECT_TRUE(back.format() == QImage::Format_RGBA8888_Premultiplied);
   for (int x = 0; x < 2; ++x) EXPECT_EQ(back.pixel(x, 0), image.pixel(x, 0)) << x;
+
+  // A size whose resolution no QImage can hold leaves the image without one (72 dpi), never a wrapped value.
+  rep->setSize(1e-9, 1e-9);
+  EXPECT_EQ(imageFromBitmapImageRep(*rep).dotsPerMeterX(), QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX());
 }
 
 TEST(ImageConversion, SixteenBitStraightAlpha) {
@@ -166,6 +170,10 @@ TEST(ImageExtras, ResolutionAndCrop) {
   EXPECT_FALSE(setDPI(set, 0));
   EXPECT_FALSE(setDPI(set, -72));
   EXPECT_FALSE(setDPI(set, std::nan("")));
+  // Resolutions a QImage cannot record (dots per metre must be a positive int) are refused too.
+  EXPECT_FALSE(setDPI(set, 1e9));
+  EXPECT_FALSE(setDPI(set, 1e-3));
+  EXPECT_EQ(set.representations.front().dotsPerMeterX(), filled(1, 1, Qt::red).dotsPerMeterX());
   ASSERT_TRUE(setDPI(set, 144));
   EXPECT_EQ(set.size, QSizeF(50, 25));
   normalizeSize(set);

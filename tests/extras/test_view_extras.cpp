@@ -129,12 +129,17 @@ TEST(ViewExtras, PdfSnapshotNeedsTheWholeChord) {
 
   const QString file =
       dumpViewToPDFOnDesktopOnShiftFunctionControlOptionCommandClickEvent(&view, click(chord | Qt::KeypadModifier));
+  // A second snapshot at once (within the same second, as a rule) gets a file of its own.
+  const QString second = dumpViewToPDFOnDesktopOnShiftFunctionControlOptionCommandClickEvent(&view, click(chord));
   qputenv("HOME", oldHome);
   ASSERT_FALSE(file.isEmpty());
   EXPECT_TRUE(file.startsWith(home.filePath("Desktop/")));
-  QFile pdf(file);
-  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  EXPECT_NE(second.toStdString(), file.toStdString());
+  for (const QString& written : {file, second}) {
+    QFile pdf(written);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << written.toStdString();
+    EXPECT_TRUE(pdf.read(5) == "%PDF-");
+  }
 }
 
 TEST(CursorExtras, AMissingImageGivesNoneAndIsTriedAgain) {
@@ -183,4 +188,14 @@ TEST(TruncatedString, EllipsisAtEitherEndWholeCharactersAtATime) {
   const QString flagCut = truncatedStringForWidth(flags, font, fitting(flags) / 2, 0);
   ASSERT_TRUE(flagCut.startsWith(QChar(0x2026)));
   EXPECT_EQ((flagCut.size() - 1) % 4, 0);
+
+  // A long text cut to a short label: the longest prefix that fits, and at least one cluster more
+  // would not fit.
+  const QString longText = QString("abcdefghij").repeated(2000);
+  const int64_t narrow = fitting(QString("abcdefghij").repeated(3));
+  const QString shortened = truncatedStringForWidth(longText, font, narrow, 1);
+  ASSERT_TRUE(shortened.endsWith(QChar(0x2026)));
+  EXPECT_TRUE(longText.startsWith(shortened.chopped(1)));
+  EXPECT_LE(metrics.horizontalAdvance(shortened), double(narrow));
+  EXPECT_GT(metrics.horizontalAdvance(longText.left(shortened.size()) + QChar(0x2026)), double(narrow));
 }

@@ -1,4 +1,5 @@
 // BitmapImageRep: layout checks, strides, planes and exact copies.
+// Impossible layouts are refused when the bitmap is made; copies keep every byte and get a new serial.
 #include "BitmapImageRep.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // ColorSpace: built-ins, parsing, identity and raw tag reads.
+// The built-in spaces re-read from their own bytes, junk and truncated data, colorant tags read raw.
 #include "ColorSpace.h"
 
 #include <gtest/gtest.h>
