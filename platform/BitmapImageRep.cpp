@@ -1,4 +1,5 @@
-// Bitmap storage: layout validation, allocation, copies and identity serials.
+// Bitmap storage: checking a layout before allocating it, zero-filled allocation, exact copies
+// and the identity serials that tell one bitmap's caches from another's.
 #include "BitmapImageRep.h"
 
 #include <atomic>

@@ -1,4 +1,5 @@
-// Locates the benchmark photographs fetched by bench/fetch-photos.
+// Locates the benchmark photographs fetched by bench/fetch-photos, so a benchmark can skip
+// cleanly when they have not been fetched.
 #include "photo.h"
 
 #include <filesystem>
