@@ -2,7 +2,7 @@
 // layout, converted copies where it has none), and drawing surfaces.
 #include "BitmapImageRep+Drawing.h"
 
-#include "BitmapImageRep+QImage.h"
+#include "Image+BitmapImageRep.h"
 
 #include <QtGlobal>
 
@@ -65,13 +65,13 @@ std::shared_ptr<BitmapImageRep> representationScaledProportionatelyToFitWidth(co
   }
   w = std::trunc(w);
   if (w < 1 || h < 1 || w > double(INT_MAX) || h > double(INT_MAX)) return nullptr;
-  const QImage source = LWQImageFromBitmap(rep);
+  const QImage source = imageFromBitmapImageRep(rep);
   if (source.isNull()) return nullptr;
   // Smooth when the new width is smaller, nearest pixel otherwise.
   const Qt::TransformationMode mode =
       w < double(rep.pixelsWide()) ? Qt::SmoothTransformation : Qt::FastTransformation;
   const QImage scaled = source.scaled(int(w), int(h), Qt::IgnoreAspectRatio, mode);
-  auto out = LWBitmapFromQImage(scaled, rep.layout(), rep.colorSpace());
+  auto out = bitmapImageRepWithLayout(scaled, rep.layout(), rep.colorSpace());
   if (out) out->setSize(rep.width() * w / double(rep.pixelsWide()), rep.height() * h / double(rep.pixelsHigh()));
   return out;
 }

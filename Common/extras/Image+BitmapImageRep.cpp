@@ -2,11 +2,14 @@
 // keeping depth, alpha layout, the colour profile and the resolution.
 #include "Image+BitmapImageRep.h"
 
+#include "BitmapImageRep+PixelAccess.h"
+
 #include <QColorSpace>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -67,126 +70,121 @@ double pointsFor(int pixels, int dotsPerMetre) {
   return pixels * 72.0 / (dotsPerMetre / kInchesPerMetre);
 }
 
-// Reads sample s of a pixel of any layout as a 16-bit value (8-bit samples widened exactly).
-class SampleReader {
- public:
-  explicit SampleReader(const BitmapImageRep& rep) : rep_(rep) { rep.getBitmapDataPlanes(planes_); }
-  uint16_t operator()(int64_t x, int64_t y, int64_t s) const {
-    const bool sixteen = rep_.bitsPerSample() == 16;
-    const int64_t bytes = sixteen ? 2 : 1;
-    const uint8_t* p;
-    if (rep_.isPlanar()) {
-      p = planes_[s] + y * rep_.bytesPerRow() + x * bytes;
-    } else {
-      p = rep_.bitmapData() + y * rep_.bytesPerRow() + (x * rep_.samplesPerPixel() + s) * bytes;
-    }
-    if (!sixteen) return uint16_t(*p * 257);
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
+// The QImage format whose scan lines hold a row of this layout byte for byte, if any.
+std::optional<QImage::Format> sameBytesFormat(const BitmapImageRep::Layout& l) {
+  if (l.isPlanar || (l.hasAlpha && (l.bitmapFormat & BitmapImageRep::AlphaFirst))) return std::nullopt;
+  const bool sixteen = l.bitsPerSample == 16;
+  const bool premultiplied = l.hasAlpha && !(l.bitmapFormat & BitmapImageRep::AlphaNonpremultiplied);
+  switch (l.samplesPerPixel) {
+    case 1: return sixteen ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+    case 3: return sixteen ? std::nullopt : std::optional(QImage::Format_RGB888);
+    case 4:
+      if (sixteen) return premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64;
+      return premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
+    default: return std::nullopt;
   }
+}
 
- private:
-  const BitmapImageRep& rep_;
-  uint8_t* planes_[5] = {};
-};
+// The format a bitmap is shown in: grey stays grey without alpha; everything else is RGB(A) of
+// the bitmap's depth.
+QImage::Format imageFormatFor(const BitmapImageRep& rep) {
+  const bool sixteen = rep.bitsPerSample() == 16;
+  if (!rep.hasAlpha()) {
+    if (rep.samplesPerPixel() == 1) return sixteen ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+    return sixteen ? QImage::Format_RGBX64 : QImage::Format_RGB888;
+  }
+  if (sixteen) return rep.alphaPremultiplied() ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64;
+  return rep.alphaPremultiplied() ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
+}
+
+bool fail(std::string* error, const char* message) {
+  if (error) *error = message;
+  return false;
+}
 
 }  // namespace
 
 std::shared_ptr<BitmapImageRep> bitmapImageRep(const QImage& source, std::string* error) {
-  if (source.isNull()) {
-    if (error) *error = "The image is empty.";
-    return nullptr;
-  }
+  if (source.isNull()) return fail(error, "The image is empty."), nullptr;
   const QImage::Format f = source.format();
-  const bool alpha = source.hasAlphaChannel();
   const bool grey = f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16;
-  const bool deep = isDeep(f);
-  const bool premultiplied = isPremultiplied(f);
-
-  QImage::Format target;
-  if (grey)
-    target = f;
-  else if (deep)
-    target = alpha ? (premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
-                   : QImage::Format_RGBX64;
-  else
-    target = alpha ? (premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888)
-                   : QImage::Format_RGB888;
-  const QImage image = f == target ? source : source.convertToFormat(target);
-  if (image.isNull()) {
-    if (error) *error = "There is not enough memory to convert the image.";
-    return nullptr;
-  }
-
+  const bool alpha = source.hasAlphaChannel() && !grey;
   BitmapImageRep::Layout layout;
+  layout.bitsPerSample = isDeep(f) ? 16 : 8;
+  layout.hasAlpha = alpha;
+  layout.samplesPerPixel = grey ? 1 : (alpha ? 4 : 3);
+  layout.bitmapFormat = alpha && !isPremultiplied(f) ? uint64_t(BitmapImageRep::AlphaNonpremultiplied) : 0;
+  auto rep = bitmapImageRepWithLayout(source, layout, spaceOf(source, grey), error);
+  if (rep)
+    rep->setSize(pointsFor(source.width(), source.dotsPerMeterX()), pointsFor(source.height(), source.dotsPerMeterY()));
+  return rep;
+}
+
+std::shared_ptr<BitmapImageRep> bitmapImageRepWithLayout(const QImage& image, BitmapImageRep::Layout layout,
+                                                         std::shared_ptr<const ColorSpace> space, std::string* error) {
+  if (image.isNull()) return fail(error, "The image is empty."), nullptr;
   layout.pixelsWide = image.width();
   layout.pixelsHigh = image.height();
-  layout.bitsPerSample = deep ? 16 : 8;
-  layout.hasAlpha = alpha && !grey;
-  layout.samplesPerPixel = grey ? 1 : (layout.hasAlpha ? 4 : 3);
-  layout.bitmapFormat = layout.hasAlpha && !premultiplied ? uint64_t(BitmapImageRep::AlphaNonpremultiplied) : 0;
-  auto rep = BitmapImageRep::create(layout, spaceOf(source, grey), error);
+  layout.bytesPerRow = 0;
+  auto rep = BitmapImageRep::create(layout, std::move(space), error);
   if (!rep) return nullptr;
-
-  const size_t rowBytes = size_t(layout.pixelsWide * layout.samplesPerPixel * layout.bitsPerSample / 8);
-  for (int y = 0; y < image.height(); ++y) {
-    uint8_t* dst = rep->bitmapData() + y * rep->bytesPerRow();
-    const uchar* src = image.constScanLine(y);
-    if (target == QImage::Format_RGBX64) {
-      // Drop the padding sample.
-      for (int x = 0; x < image.width(); ++x) std::memcpy(dst + x * 6, src + x * 8, 6);
-    } else {
-      std::memcpy(dst, src, rowBytes);
+  PixelManipulationOffsets o;
+  if (!initializePixelManipulationOffsets(*rep, &o, 1.0))
+    return fail(error, "Only grey and RGB images can be converted."), nullptr;
+  // Rows that QImage holds in the bitmap's own bytes are copied whole; any other layout is
+  // written pixel by pixel from 16-bit RGBA, which loses nothing at either depth.
+  const std::optional<QImage::Format> same = sameBytesFormat(rep->layout());
+  const QImage::Format wanted =
+      same ? *same : (o.alphaPremultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64);
+  const QImage source = image.format() == wanted ? image : image.convertToFormat(wanted);
+  if (source.isNull()) return fail(error, "There is not enough memory to convert the image."), nullptr;
+  const bool grey = o.samplesPerPixel <= 2;
+  for (int64_t y = 0; y < o.pixelsHigh; ++y) {
+    const uchar* line = source.constScanLine(int(y));
+    if (same) {
+      std::memcpy(rep->bitmapData() + y * o.bytesPerRow, line, size_t(o.pixelsWide * o.bytesPerPixel));
+      continue;
+    }
+    for (int64_t x = 0; x < o.pixelsWide; ++x) {
+      uint16_t px[4];
+      std::memcpy(px, line + 8 * x, 8);
+      ColorRecord c = {{px[0] / 65535.0, px[1] / 65535.0, px[2] / 65535.0, px[3] / 65535.0}};
+      if (grey) c[0] = c[1] = c[2] = 0.212671 * c[0] + 0.71516 * c[1] + 0.072169 * c[2];
+      LWWritePixelComponents(&c, x, y, &o);
     }
   }
-  rep->setSize(pointsFor(image.width(), source.dotsPerMeterX()), pointsFor(image.height(), source.dotsPerMeterY()));
   return rep;
 }
 
 QImage imageFromBitmapImageRep(const BitmapImageRep& rep) {
   std::lock_guard<std::recursive_mutex> lock(rep.mutex());
-  const int64_t colours = rep.samplesPerPixel() - (rep.hasAlpha() ? 1 : 0);
-  if ((colours != 1 && colours != 3) || rep.pixelsWide() <= 0 || rep.pixelsHigh() <= 0 ||
-      rep.pixelsWide() > INT32_MAX || rep.pixelsHigh() > INT32_MAX || !rep.bitmapData())
+  PixelManipulationOffsets o;
+  if (!initializePixelManipulationOffsets(rep, &o, 1.0) || o.pixelsWide > INT32_MAX || o.pixelsHigh > INT32_MAX)
     return {};
-  const bool sixteen = rep.bitsPerSample() == 16;
-  const bool premultiplied = rep.alphaPremultiplied();
-  QImage::Format format;
-  if (colours == 1 && !rep.hasAlpha())
-    format = sixteen ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
-  else if (!rep.hasAlpha())
-    format = sixteen ? QImage::Format_RGBX64 : QImage::Format_RGB888;
-  else if (sixteen)
-    format = premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64;
-  else
-    format = premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888;
-  QImage image(int(rep.pixelsWide()), int(rep.pixelsHigh()), format);
+  const QImage::Format format = imageFormatFor(rep);
+  QImage image(int(o.pixelsWide), int(o.pixelsHigh), format);
   if (image.isNull()) return {};
-
-  const int64_t w = rep.pixelsWide(), h = rep.pixelsHigh(), spp = rep.samplesPerPixel();
-  const bool alphaFirst = rep.hasAlpha() && (rep.bitmapFormat() & BitmapImageRep::AlphaFirst);
-  const int64_t first = alphaFirst ? 1 : 0;              // index of the first colour sample
-  const int64_t alphaIndex = alphaFirst ? 0 : spp - 1;
+  const bool same = sameBytesFormat(rep.layout()) == format;
+  const bool sixteen = o.bitsPerSample == 16;
   const int outSamples = format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16 ? 1
                          : format == QImage::Format_RGB888                                          ? 3
                                                                                                     : 4;
-  const bool direct = !rep.isPlanar() && !alphaFirst && outSamples == spp && format != QImage::Format_RGBX64;
-  const SampleReader sample(rep);
-  for (int64_t y = 0; y < h; ++y) {
+  for (int64_t y = 0; y < o.pixelsHigh; ++y) {
     uchar* dst = image.scanLine(int(y));
-    if (direct) {
-      std::memcpy(dst, rep.bitmapData() + y * rep.bytesPerRow(), size_t(w * spp * (sixteen ? 2 : 1)));
+    if (same) {
+      std::memcpy(dst, rep.bitmapData() + y * o.bytesPerRow, size_t(o.pixelsWide * o.bytesPerPixel));
       continue;
     }
-    for (int64_t x = 0; x < w; ++x) {
-      uint16_t out[4];
-      for (int c = 0; c < 3; ++c) out[c] = sample(x, y, first + (colours == 1 ? 0 : c));
-      out[3] = rep.hasAlpha() ? sample(x, y, alphaIndex) : 65535;
+    for (int64_t x = 0; x < o.pixelsWide; ++x) {
+      // Grey reads as grey in all three colour channels; no alpha reads as opaque.
       if (sixteen) {
-        std::memcpy(dst + x * outSamples * 2, out, size_t(outSamples) * 2);
+        uint16_t px[4];
+        LWReadPixelRGBA16(px, x, y, &o);
+        std::memcpy(dst + x * outSamples * 2, px, size_t(outSamples) * 2);
       } else {
-        for (int c = 0; c < outSamples; ++c) dst[x * outSamples + c] = uchar(out[c] >> 8);
+        uint8_t px[4];
+        LWReadPixelRGBA8(px, x, y, &o);
+        std::memcpy(dst + x * outSamples, px, size_t(outSamples));
       }
     }
   }
@@ -203,8 +201,8 @@ QImage imageFromBitmapImageRep(const BitmapImageRep& rep) {
     return d >= 0.5 && d < double(INT_MAX) ? int(std::lround(d)) : 0;
   };
   if (rep.width() > 0 && rep.height() > 0) {
-    if (const int x = dotsPerMetre(w, rep.width())) image.setDotsPerMeterX(x);
-    if (const int y = dotsPerMetre(h, rep.height())) image.setDotsPerMeterY(y);
+    if (const int x = dotsPerMetre(o.pixelsWide, rep.width())) image.setDotsPerMeterX(x);
+    if (const int y = dotsPerMetre(o.pixelsHigh, rep.height())) image.setDotsPerMeterY(y);
   }
   return image;
 }

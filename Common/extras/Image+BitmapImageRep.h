@@ -16,6 +16,16 @@
 // nullptr (with *error set) for a null image or when memory runs out.
 std::shared_ptr<BitmapImageRep> bitmapImageRep(const QImage& image, std::string* error = nullptr);
 
-// The image of a bitmap with 1 (grey) or 3 (RGB) colour samples, with or without alpha, 8 or
-// 16 bits, planar or interleaved, alpha first or last; a null image for any other layout.
+// A new bitmap of the given layout (pixels wide and high, and the tightest stride, taken from the
+// image) holding the image's pixels in the given grey or RGB colour space; its size is its pixels.
+// Grey layouts take the Rec. 709 luminance of the image's colour. nullptr (with *error set) for a
+// null image, a layout that cannot be made, or when memory runs out.
+std::shared_ptr<BitmapImageRep> bitmapImageRepWithLayout(const QImage& image, BitmapImageRep::Layout layout,
+                                                         std::shared_ptr<const ColorSpace> space,
+                                                         std::string* error = nullptr);
+
+// The image of a bitmap in a grey or RGB colour space, any layout (1 or 3 colour samples, with or
+// without alpha, 8 or 16 bits, planar or interleaved, alpha first or last): grey without alpha
+// stays grey, grey with alpha becomes RGBA; straight or premultiplied as the bitmap is. A null
+// image for a bitmap in any other colour space.
 QImage imageFromBitmapImageRep(const BitmapImageRep& rep);

@@ -1,8 +1,7 @@
-// The drawing side of the bitmap utilities: proportional scaling, QImage conversion, images
-// over brush buffers and drawing surfaces.
+// The drawing side of the bitmap utilities: proportional scaling, images over brush buffers
+// and drawing surfaces.
 #include "BitmapImageRep+Drawing.h"
 #include "BitmapImageRep+PixelAccess.h"
-#include "BitmapImageRep+QImage.h"
 
 #include <gtest/gtest.h>
 
@@ -58,18 +57,6 @@ TEST(BitmapDrawing, ScalesProportionatelyKeepingLayoutAndColour) {
   auto rep = solid(4, 4, 8, 3, false, 0, c8);
   EXPECT_FALSE(representationScaledProportionatelyToFitWidth(*rep, 0, 10));
   EXPECT_FALSE(representationScaledProportionatelyToFitWidth(*rep, std::nan(""), 10));
-}
-
-TEST(BitmapDrawing, QImageRoundTripKeepsSamples) {
-  const uint16_t c[4] = {10, 20, 30, 40};
-  auto rep = solid(3, 2, 8, 4, true, BitmapImageRep::AlphaNonpremultiplied, c);
-  const QImage image = LWQImageFromBitmap(*rep);
-  ASSERT_FALSE(image.isNull());
-  EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
-  EXPECT_EQ(qAlpha(image.pixel(1, 1)), 40);
-  auto back = LWBitmapFromQImage(image, rep->layout(), rep->colorSpace());
-  ASSERT_TRUE(back);
-  EXPECT_EQ(0, std::memcmp(back->bitmapData(), rep->bitmapData(), rep->totalBytes()));
 }
 
 TEST(BitmapDrawing, ImagesOverBuffersShareThemOrAreRefused) {

@@ -164,6 +164,28 @@ TEST(ImageConversion, OtherBitmapLayoutsAndProfiles) {
   EXPECT_EQ(bitmapImageRep(QImage()), nullptr);
 }
 
+TEST(ImageConversion, IntoTheBitmapsOwnLayout) {
+  // Straight RGBA comes back byte for byte; any layout comes back in itself.
+  BitmapImageRep::Layout layout;
+  layout.pixelsWide = 3;
+  layout.pixelsHigh = 2;
+  layout.bitmapFormat = BitmapImageRep::AlphaNonpremultiplied;
+  auto rep = BitmapImageRep::create(layout, nullptr);
+  ASSERT_TRUE(rep);
+  for (uint64_t i = 0; i < rep->totalBytes(); ++i) rep->bitmapData()[i] = uint8_t(10 * (i % 4 + 1));
+  const QImage image = imageFromBitmapImageRep(*rep);
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.format(), QImage::Format_RGBA8888);
+  EXPECT_EQ(qAlpha(image.pixel(1, 1)), 40);
+  auto back = bitmapImageRepWithLayout(image, rep->layout(), rep->colorSpace());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(0, std::memcmp(back->bitmapData(), rep->bitmapData(), rep->totalBytes()));
+
+  std::string error;
+  EXPECT_EQ(bitmapImageRepWithLayout(QImage(), layout, nullptr, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(ImageExtras, ResolutionAndCrop) {
   ImageSet set;
   set.representations.push_back(filled(100, 50, Qt::red));
