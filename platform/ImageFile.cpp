@@ -25,6 +25,11 @@ using OIIO::TypeDesc;
 enum class FileModel { Grey, RGB, CMYK, Lab, Other };
 
 constexpr int kMaxPages = 4096;
+// More channels than any picture has: a header declaring thousands is damage or an attack.
+constexpr int kMaxChannels = 64;
+// Files whose channels are not ours in order are read in bands of rows of all their channels.
+constexpr int64_t kMaxBandRows = 64;
+constexpr int64_t kMaxBandBytes = int64_t(64) << 20;
 
 std::string displayName(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
@@ -52,14 +57,7 @@ std::shared_ptr<const ColorSpace> placeholderSpace(cmsColorSpaceSignature family
     cmsWriteTag(p, cmsSigProfileDescriptionTag, mlu);
     cmsMLUfree(mlu);
   }
-  std::vector<uint8_t> bytes;
-  cmsUInt32Number n = 0;
-  if (cmsSaveProfileToMem(p, nullptr, &n) && n > 0) {
-    bytes.resize(n);
-    if (!cmsSaveProfileToMem(p, bytes.data(), &n)) bytes.clear();
-  }
-  cmsCloseProfile(p);
-  return bytes.empty() ? nullptr : ColorSpace::fromICC(bytes);
+  return ColorSpace::fromHandle(p);
 }
 
 std::shared_ptr<const ColorSpace> placeholderFor(FileModel model) {
@@ -170,6 +168,10 @@ ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& na
     return failure(ImageFileError::Corrupt, "The image file “" + name + "” is damaged: it declares no pixels.");
   if (spec.depth > 1 || spec.deep)
     return failure(ImageFileError::Unsupported, "The image file “" + name + "” holds volume or deep data, which cannot be opened.");
+  if (spec.nchannels > kMaxChannels)
+    return failure(ImageFileError::Unsupported, "The image file “" + name + "” declares " +
+                                                    std::to_string(spec.nchannels) + " channels; at most " +
+                                                    std::to_string(kMaxChannels) + " can be opened.");
 
   const int bits = spec.get_int_attribute("oiio:BitsPerSample", 0);
   // 8 bits hold 1-, 2- and 4-bit samples exactly; every other depth becomes 16 bits.
@@ -185,6 +187,17 @@ ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& na
                                                  "” is too large: its pixel data would take 4 GB or more, which is "
                                                  "more than Tintamar can handle.");
 
+  const int64_t sampleBytes = depth / 8;
+  const bool direct = spec.nchannels == spp && (spp < 2 || ch.alpha == spp - 1) &&
+                      (ch.colourCount == 1 || (ch.colour[0] == 0 && ch.colour[1] == 1 && ch.colour[2] == 2)) &&
+                      (spp != 2 || ch.colour[0] == 0);
+  // Any other channel order is read in bands of rows of all the file's channels, channels the
+  // bitmap drops included: bounded on their own.
+  if (!direct && uint64_t(spec.width) * uint64_t(spec.nchannels) * uint64_t(sampleBytes) > uint64_t(kMaxBandBytes))
+    return failure(ImageFileError::TooLarge, "The image “" + name +
+                                                 "” is too large: one row of all its channels would take more than " +
+                                                 std::to_string(kMaxBandBytes >> 20) + " MB.");
+
   BitmapImageRep::Layout l;
   l.pixelsWide = spec.width;
   l.pixelsHigh = spec.height;
@@ -199,18 +212,14 @@ ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& na
   auto rep = BitmapImageRep::create(l, colourSpaceFor(model, embeddedProfile(spec)), &why);
   if (!rep) return failure(ImageFileError::TooLarge, "The image “" + name + "” cannot be held in memory: " + why);
 
-  const int64_t sampleBytes = depth / 8;
-  const bool direct = spec.nchannels == spp && (spp < 2 || ch.alpha == spp - 1) &&
-                      (ch.colourCount == 1 || (ch.colour[0] == 0 && ch.colour[1] == 1 && ch.colour[2] == 2)) &&
-                      (spp != 2 || ch.colour[0] == 0);
   bool ok = true;
   if (direct) {
     ok = in.read_image(subimage, 0, 0, spec.nchannels, type, rep->bitmapData(), OIIO::AutoStride,
                        rep->bytesPerRow());
   } else {
     // Odd channel orders or extra channels: read bands of rows with all channels, keep ours.
-    const int64_t band = 64;
     const int64_t rowBytes = int64_t(spec.width) * spec.nchannels * sampleBytes;
+    const int64_t band = std::clamp<int64_t>(kMaxBandBytes / rowBytes, 1, kMaxBandRows);
     std::vector<uint8_t> tmp;
     try {
       tmp.resize(size_t(rowBytes * std::min<int64_t>(band, spec.height)));

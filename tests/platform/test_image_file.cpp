@@ -58,6 +58,23 @@ std::shared_ptr<BitmapImageRep> readBack(const std::vector<uint8_t>& bytes, Imag
   return r.ok() ? r.images.front() : nullptr;
 }
 
+// A little-endian TIFF of 8-bit min-is-black samples that holds only its directory: the
+// pixel data it points to lies past the end of the file.
+std::vector<uint8_t> tiffDirectoryOnly(uint32_t width, uint32_t height, uint16_t channels) {
+  std::vector<uint8_t> b = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  auto put16 = [&](uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); };
+  auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
+  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+    put16(tag); put16(type); put32(1); type == 3 ? (put16(uint16_t(value)), put16(0)) : put32(value);
+  };
+  put16(9);
+  entry(256, 4, width); entry(257, 4, height); entry(258, 3, 8); entry(259, 3, 1); entry(262, 3, 1);
+  entry(273, 4, 200); entry(277, 3, channels); entry(278, 4, height);
+  entry(279, 4, uint32_t(uint64_t(width) * height * channels));
+  put32(0);
+  return b;
+}
+
 }  // namespace
 
 TEST(ImageEncoder, TIFFAndPNGRoundTripsAreExactWithProfileAndResolution) {
@@ -262,17 +279,12 @@ TEST(ImageFile, DamagedMissingHugeAndNonImageFilesGiveClearErrors) {
   cases.push_back({"notes.png", std::vector<uint8_t>(text.begin(), text.end()), ImageFileError::NotAnImage});
   cases.push_back({"empty.tiff", {}, ImageFileError::NotAnImage});
 
-  // A grey TIFF directory declaring 70000 × 70000 pixels (4.9 GB) and no more.
-  std::vector<uint8_t> huge = {'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto put16 = [&](uint16_t v) { huge.push_back(uint8_t(v)); huge.push_back(uint8_t(v >> 8)); };
-  auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
-  auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
-    put16(tag); put16(type); put32(1); type == 3 ? (put16(uint16_t(value)), put16(0)) : put32(value);
-  };
-  put16(9);
-  entry(256, 4, 70000); entry(257, 4, 70000); entry(258, 3, 8); entry(259, 3, 1); entry(262, 3, 1);
-  entry(273, 4, 200); entry(277, 3, 1); entry(278, 4, 70000); entry(279, 4, 70000u * 70000u);
-  put32(0);
+  // TIFF directories declaring pixels that the file never holds: 70000 × 70000 grey (4.9 GB);
+  // a thousand channels (OpenImageIO itself stops at 1024); and 2M × 1 grey pixels with 63
+  // extra channels, whose row of all channels (128 MB) dwarfs the 2 MB of grey kept from it.
+  const std::vector<uint8_t> huge = tiffDirectoryOnly(70000, 70000, 1);
+  cases.push_back({"channels.tiff", tiffDirectoryOnly(4, 1, 1000), ImageFileError::Unsupported});
+  cases.push_back({"wide.tiff", tiffDirectoryOnly(uint32_t(1) << 21, 1, 64), ImageFileError::TooLarge});
   cases.push_back({"huge.tiff", huge, ImageFileError::TooLarge});
 
   for (const Case& c : cases) {
