@@ -57,6 +57,9 @@ std::unique_ptr<LWColorHash> LWComputeColorHash(const BitmapImageRep& bitmap, in
   if (count) *count = 0;
   const bool rgb = o.samplesPerPixel == 3 || o.samplesPerPixel == 4;
   const bool alpha = o.hasAlpha;
+  // Column by column, not row by row: the order in which colours first appear orders the nodes
+  // of a bucket, hence the histogram, hence which of two entries tied on a channel the median cut
+  // puts in which box. Another walk can give another palette for the same image.
   try {
     for (int64_t x = 0; x < o.pixelsWide; ++x) {
       for (int64_t y = 0; y < o.pixelsHigh; ++y) {

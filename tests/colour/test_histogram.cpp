@@ -125,8 +125,29 @@ TEST(MedianCut, SplitsAtTheWeightedMedianAndSortsByCount) {
   EXPECT_EQ(two[1].g, (120 * 30 + 240 * 10) / 40);  // the count-weighted mean
   EXPECT_TRUE(LWMedianCutColormap(h, count, 100, 0).empty());
   EXPECT_TRUE(LWMedianCutColormap(h, count + 1, 100, 4).empty());
+  EXPECT_TRUE(LWMedianCutColormap(h, count, 100, (int64_t(1) << 24) + 1).empty()) << "more than 2^24 colours";
   EXPECT_TRUE(LWMedianCutColormap(h, count, 100, int64_t(1) << 40).empty());
   EXPECT_EQ(LWMedianCutColormap(h, count, 100, 300).size(), 300u);
+}
+
+TEST(MedianCut, ColumnsOuterDecideTiesWithinABucket) {
+  // (0, 10, 0) and (89, 10, 243) share a hash bucket and their green; green is the widest range.
+  // Column by column, (89, 10, 243) at (0, 1) comes first, so (0, 10, 0) heads the bucket, sorts
+  // first among the tied greens and gets a box of its own. Row by row it would be the other way.
+  const auto rep = makeBitmap(2, 2, 4, [](int64_t x, int64_t y, uint8_t* p) {
+    const uint8_t colours[4][4] = {{50, 250, 50, 255}, {0, 10, 0, 255}, {89, 10, 243, 255}, {0, 0, 0, 0}};
+    std::copy_n(colours[y * 2 + x], 4, p);
+  });
+  int64_t count = 0;
+  auto h = LWComputeColorHistogram(rep.get(), &count);
+  ASSERT_EQ(count, 3);
+  const auto two = LWMedianCutColormap(h, count, 3, 2);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[0].count, 2u);
+  EXPECT_EQ(two[0].r, (50 + 89) / 2);
+  EXPECT_EQ(two[0].b, (50 + 243) / 2);
+  EXPECT_EQ(two[1].r, 0);
+  EXPECT_EQ(two[1].g, 10);
 }
 
 TEST(MedianCut, DominantHueIsTheMostCommonColour) {
