@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <algorithm>
+#include <unordered_set>
 
 LWNotificationCenter::LWNotificationCenter(QObject* parent) : QObject(parent) {}
 
@@ -16,7 +17,10 @@ LWNotificationCenter& LWNotificationCenter::defaultCenter() {
     if (QCoreApplication* app = QCoreApplication::instance()) {
       c->moveToThread(app->thread());
       // Gone with the application, so no delivery outlives it.
-      QObject::connect(app, &QObject::destroyed, c, [c] { c->entries_.clear(); });
+      QObject::connect(app, &QObject::destroyed, c, [c] {
+        c->entries_.clear();
+        c->unwatchUnobserved();
+      });
     }
     return c;
   }();
@@ -27,23 +31,45 @@ uint64_t LWNotificationCenter::addObserver(QObject* observer, const QString& nam
                                            Callback callback) {
   if (!observer || !callback) return 0;
   const uint64_t token = nextToken_++;
-  entries_.push_back({token, observer, name, sender, sender == nullptr, std::move(callback)});
-  connect(observer, &QObject::destroyed, this, [this, token] { removeObserver(token); });
+  entries_.push_back({token, observer, observer, name, sender, sender == nullptr, std::move(callback)});
+  Watch& watch = watches_[observer];
+  if (!watch.object) {
+    // When destroyed() arrives (queued, if the observer lives on another thread) the entries'
+    // QPointers read null, and a new object may already have the same address: go by both.
+    watch.object = observer;
+    watch.connection = connect(observer, &QObject::destroyed, this, [this, observer] {
+      std::erase_if(entries_, [observer](const Entry& e) { return e.key == observer && !e.observer; });
+      if (auto it = watches_.find(observer); it != watches_.end() && !it->second.object) watches_.erase(it);
+    });
+  }
   return token;
 }
 
 void LWNotificationCenter::removeObserver(uint64_t token) {
   std::erase_if(entries_, [token](const Entry& e) { return e.token == token; });
+  unwatchUnobserved();
 }
 
 void LWNotificationCenter::removeObserver(QObject* observer) {
   std::erase_if(entries_, [observer](const Entry& e) { return e.observer == observer || !e.observer; });
+  unwatchUnobserved();
 }
 
 void LWNotificationCenter::removeObserver(QObject* observer, const QString& name, QObject* sender) {
   std::erase_if(entries_, [&](const Entry& e) {
     return (e.observer == observer || !e.observer) && (name.isEmpty() || e.name == name) &&
            (!sender || e.sender == sender);
+  });
+  unwatchUnobserved();
+}
+
+void LWNotificationCenter::unwatchUnobserved() {
+  std::unordered_set<const QObject*> observed;
+  for (const Entry& e : entries_) observed.insert(e.key);
+  std::erase_if(watches_, [&](const auto& watch) {
+    if (observed.contains(watch.first)) return false;
+    disconnect(watch.second.connection);
+    return true;
   });
 }
 

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 struct LWNotification {
@@ -53,6 +54,7 @@ class LWNotificationCenter : public QObject {
  private:
   struct Entry {
     uint64_t token;
+    const QObject* key;  // the observer's identity, still known once it is being destroyed
     QPointer<QObject> observer;
     QString name;
     QPointer<QObject> sender;
@@ -60,7 +62,15 @@ class LWNotificationCenter : public QObject {
     Callback callback;
   };
   void deliver(const LWNotification& notification);
+  // Disconnects from the destruction of observer objects that no entry refers to any more.
+  void unwatchUnobserved();
 
   std::vector<Entry> entries_;
+  // One connection to each observer object's destroyed(), however many entries it has.
+  struct Watch {
+    QPointer<QObject> object;  // null once that object is gone (its address may then be reused)
+    QMetaObject::Connection connection;
+  };
+  std::unordered_map<const QObject*, Watch> watches_;
   uint64_t nextToken_ = 1;
 };

@@ -62,6 +62,49 @@ TEST(NotificationCenter, CarriesUserInfoAndForgetsDestroyedObservers) {
   EXPECT_EQ(seen.value("value").toDouble(), 0.5);
 }
 
+// An observer that can say how many connections wait for its destruction.
+class CountingObserver : public QObject {
+ public:
+  int destructionWatchers() const { return receivers(SIGNAL(destroyed(QObject*))); }
+};
+
+TEST(NotificationCenter, OneDestructionWatchPerObserverWhileItObserves) {
+  LWNotificationCenter center;
+  CountingObserver observer;
+  QObject sender;
+  const auto nothing = [](const LWNotification&) {};
+  // Adding and removing again and again leaves nothing behind, whichever way it is removed.
+  for (int i = 0; i < 50; ++i) {
+    center.removeObserver(center.addObserver(&observer, "N_A", nullptr, nothing));
+    center.addObserver(&observer, "N_B", &sender, nothing);
+    center.removeObserver(&observer, "N_B", &sender);
+    center.addObserver(&observer, "N_C", nullptr, nothing);
+    center.removeObserver(&observer);
+  }
+  EXPECT_EQ(observer.destructionWatchers(), 0);
+
+  // Several observations share one watch, kept until the last of them goes.
+  const uint64_t first = center.addObserver(&observer, "N_A", nullptr, nothing);
+  int calls = 0;
+  center.addObserver(&observer, "N_B", nullptr, [&calls](const LWNotification&) { ++calls; });
+  EXPECT_EQ(observer.destructionWatchers(), 1);
+  center.removeObserver(first);
+  EXPECT_EQ(observer.destructionWatchers(), 1);
+  center.post("N_B", nullptr);
+  EXPECT_EQ(calls, 1);
+  center.removeObserver(&observer, "N_B", nullptr);
+  EXPECT_EQ(observer.destructionWatchers(), 0);
+
+  // Watched again after that, an observer still goes away by itself when destroyed.
+  {
+    CountingObserver shortLived;
+    center.addObserver(&shortLived, "N_B", nullptr, [&calls](const LWNotification&) { ++calls; });
+    EXPECT_EQ(shortLived.destructionWatchers(), 1);
+  }
+  center.post("N_B", nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(NotificationCenter, ObserverRemovedDuringDeliveryIsNotCalled) {
   LWNotificationCenter center;
   QObject first, second;
