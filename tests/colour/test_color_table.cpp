@@ -8,9 +8,10 @@
 #include "LWColorPacking.h"
 #include "LWDeviceColorModels.h"
 #include "LWTransferCurves.h"
+#include "TestBitmaps.h"
+#include "TestProfiles.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,14 +22,8 @@
 namespace {
 
 using F = BitmapImageRep::FormatFlags;
-
-std::shared_ptr<BitmapImageRep> image(int64_t w, int64_t h, int64_t bps, int64_t spp, bool alpha, uint64_t format = 0,
-                                      int64_t row = 0) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = w; l.pixelsHigh = h; l.bitsPerSample = bps; l.samplesPerPixel = spp;
-  l.hasAlpha = alpha; l.bitmapFormat = format; l.bytesPerRow = row;
-  return BitmapImageRep::create(l, nullptr);
-}
+using test_bitmaps::bitmap;
+using test_bitmaps::layout;
 
 // A table over hand-made entries, for the spectrum.
 LChColorTable tableOf(int64_t model, std::vector<color_table_lch_entry_info> entries) {
@@ -58,7 +53,7 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
   const uint8_t palette[6][4] = {{255, 0, 0, 255}, {10, 200, 30, 255}, {10, 200, 30, 128},
                                  {0, 0, 0, 0},     {90, 90, 90, 255}, {40, 20, 200, 77}};
   for (uint64_t format : {uint64_t(F::AlphaNonpremultiplied), uint64_t(0)}) {
-    auto rep = image(7, 5, 8, 4, true, format, 32);
+    auto rep = bitmap(7, 5, 8, 4, true, format, 32);
     for (int64_t y = 0; y < 5; ++y)
       for (int64_t x = 0; x < 7; ++x) {
         uint8_t px[4];
@@ -123,7 +118,7 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
 }
 
 TEST(LChColorTable, OneColourImageIsOneEntryWithAscendingLocations) {
-  auto rep = image(5, 4, 8, 3, false);
+  auto rep = bitmap(5, 4, 8, 3, false);
   std::memset(rep->bitmapData(), 0x40, rep->totalBytes());
   LChColorTable t = createLChColorTableWithImageGamma(*rep, 1, 3);
   ASSERT_TRUE(t.built());
@@ -135,14 +130,14 @@ TEST(LChColorTable, OneColourImageIsOneEntryWithAscendingLocations) {
 }
 
 TEST(LChColorTable, KeysUseTheHighByteOfSixteenBitSamplesAndUnpremultiply) {
-  auto deep = image(2, 1, 16, 3, false);
+  auto deep = bitmap(2, 1, 16, 3, false);
   const uint16_t px[6] = {0x12AB, 0, 0, 0x1201, 0, 0};  // same high byte: one colour
   std::memcpy(deep->bitmapData(), px, sizeof px);
   LChColorTable t = createLChColorTableWithImageGamma(*deep, 1, 3);
   ASSERT_EQ(t.count, 1u);
   EXPECT_FLOAT_EQ(t.colors[0].components[2], float(0x12 / 255.0));
 
-  auto pre = image(1, 1, 8, 4, true);
+  auto pre = bitmap(1, 1, 8, 4, true);
   const uint8_t p[4] = {64, 0, 0, 128};
   std::memcpy(pre->bitmapData(), p, 4);
   LChColorTable u = createLChColorTableWithImageGamma(*pre, 1, 3);
@@ -151,21 +146,15 @@ TEST(LChColorTable, KeysUseTheHighByteOfSixteenBitSamplesAndUnpremultiply) {
 }
 
 TEST(LChColorTable, RefusesUndescribableImagesAndFreesHarmlessly) {
-  auto rep = image(2, 2, 8, 3, false);
-  cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-  cmsUInt32Number n = 0;
-  cmsSaveProfileToMem(lab, nullptr, &n);
-  std::vector<uint8_t> bytes(n);
-  cmsSaveProfileToMem(lab, bytes.data(), &n);
-  cmsCloseProfile(lab);
-  rep->setColorSpace(ColorSpace::fromICC(bytes));
+  auto rep = bitmap(2, 2, 8, 3, false);
+  rep->setColorSpace(test_profiles::lab());
   LChColorTable t = createLChColorTableWithImageGamma(*rep, 1, 3);
   EXPECT_EQ(t.status, LChColorTableStatus::NotDescribable);
   EXPECT_FALSE(t.built());
   EXPECT_EQ(t.count, 0u);
   EXPECT_EQ(t.colors, nullptr);
 
-  auto ok = image(2, 2, 8, 3, false);
+  auto ok = bitmap(2, 2, 8, 3, false);
   LChColorTable u = createLChColorTableWithImageGamma(*ok, 1, 4);
   ASSERT_TRUE(u.built());
   LChColorTable copy = u;
@@ -264,7 +253,7 @@ TEST(LChSpectrum, RoutesColoursIntoTheirBands) {
 TEST(LChSpectrum, HueSortedSpectrumAveragesPerDegree) {
   const std::vector<color_table_lch_entry_info> colours = {entry(deg(45.2), 10, 20, 1, 1), entry(deg(44.9), 40, 80, 1, 3),
                                                            entry(deg(359.7), 5, 5, 0, 2)};
-  auto rep = image(1, 1, 8, 3, false);
+  auto rep = bitmap(1, 1, 8, 3, false);
   std::vector<color_table_lch_entry_info> out = createLChColorSpectrumFromColorTable(*rep, colours.data(), 3);
   ASSERT_EQ(out.size(), 361u);
   EXPECT_EQ(out[45].locationCount, 4u);
@@ -278,7 +267,7 @@ TEST(LChSpectrum, HueSortedSpectrumAveragesPerDegree) {
 TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
   // 700 x 500 RGBA: random colours, plus colours crowded into a few buckets with varying alpha,
   // so that both the small and the radix bucket sorts and the alpha pass run.
-  auto rep = image(700, 500, 8, 4, true, F::AlphaNonpremultiplied);
+  auto rep = bitmap(700, 500, 8, 4, true, F::AlphaNonpremultiplied);
   uint32_t seed = 12345;
   auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (int64_t i = 0; i < 700 * 500; ++i) {
@@ -325,10 +314,7 @@ TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
 }
 
 TEST(LChColorTable, PlanarSixteenBitAlphaFirstImagesGroupByHighBytes) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = 9; l.pixelsHigh = 4; l.bitsPerSample = 16; l.samplesPerPixel = 4;
-  l.hasAlpha = true; l.isPlanar = true; l.bitmapFormat = F::AlphaFirst;  // premultiplied
-  auto rep = BitmapImageRep::create(l, nullptr);
+  auto rep = BitmapImageRep::create(layout(9, 4, 16, 4, true, F::AlphaFirst, true), nullptr);  // premultiplied
   ASSERT_TRUE(rep);
   PixelManipulationOffsets o;
   ASSERT_TRUE(initializePixelManipulationOffsets(*rep, &o, 1));

@@ -1,6 +1,7 @@
 // Tests of the colour histogram, median cut, colour spectrum and dominant colours on small
 // synthetic bitmaps.
 #include "BitmapImageRep+Histogram.h"
+#include "TestBitmaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,25 +11,10 @@
 
 namespace {
 
-// An 8-bit bitmap of 1 (grey), 3 (RGB) or 4 (RGBA, straight alpha) samples filled by pixel index.
-template <typename Fill>
-std::shared_ptr<BitmapImageRep> makeBitmap(int64_t w, int64_t h, int64_t spp, Fill fill) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = w;
-  l.pixelsHigh = h;
-  l.samplesPerPixel = spp;
-  l.hasAlpha = spp == 4 || spp == 2;
-  l.bitmapFormat = l.hasAlpha ? uint64_t(BitmapImageRep::AlphaNonpremultiplied) : 0;
-  auto rep = BitmapImageRep::create(l, spp < 3 ? ColorSpace::genericGray() : nullptr);
-  EXPECT_TRUE(rep);
-  for (int64_t y = 0; y < h; ++y) {
-    for (int64_t x = 0; x < w; ++x) fill(x, y, rep->bitmapData() + y * rep->bytesPerRow() + x * spp);
-  }
-  return rep;
-}
+using test_bitmaps::filledBitmap;
 
 std::shared_ptr<BitmapImageRep> solid(int64_t w, int64_t h, uint8_t r, uint8_t g, uint8_t b) {
-  return makeBitmap(w, h, 3, [&](int64_t, int64_t, uint8_t* p) { p[0] = r, p[1] = g, p[2] = b; });
+  return filledBitmap(w, h, 3, [&](int64_t, int64_t, uint8_t* p) { p[0] = r, p[1] = g, p[2] = b; });
 }
 
 TEST(ColorHistogram, OneColour) {
@@ -55,7 +41,7 @@ TEST(ColorHistogram, OneColour) {
 
 TEST(ColorHistogram, AlphaWeightsAndTransparency) {
   // Three pixels at alpha 128 count as 384 / 255 = 1; transparent pixels are left out.
-  const auto rep = makeBitmap(4, 1, 4, [](int64_t x, int64_t, uint8_t* p) {
+  const auto rep = filledBitmap(4, 1, 4, [](int64_t x, int64_t, uint8_t* p) {
     p[0] = 10, p[1] = 20, p[2] = 30, p[3] = x < 3 ? 128 : 0;
   });
   int64_t count = 0;
@@ -63,7 +49,7 @@ TEST(ColorHistogram, AlphaWeightsAndTransparency) {
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0].count, 1u);
 
-  const auto clear = makeBitmap(3, 3, 4, [](int64_t, int64_t, uint8_t* p) { p[0] = 9, p[3] = 0; });
+  const auto clear = filledBitmap(3, 3, 4, [](int64_t, int64_t, uint8_t* p) { p[0] = 9, p[3] = 0; });
   testing::internal::CaptureStderr();
   EXPECT_TRUE(LWComputeColorHistogram(clear.get(), &count).empty());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nzero colors specified for histogram");
@@ -73,13 +59,7 @@ TEST(ColorHistogram, AlphaWeightsAndTransparency) {
 }
 
 TEST(ColorHistogram, SixteenBitSamplesCountByTheirHighByte) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = 3;
-  l.pixelsHigh = 1;
-  l.bitsPerSample = 16;
-  l.samplesPerPixel = 3;
-  l.hasAlpha = false;
-  auto rep = BitmapImageRep::create(l, nullptr);
+  auto rep = test_bitmaps::bitmap(3, 1, 16, 3, false);
   ASSERT_TRUE(rep);
   auto* s = reinterpret_cast<uint16_t*>(rep->bitmapData());
   const uint16_t values[9] = {0x1234, 0x5600, 0x9A00, 0x12FF, 0x5611, 0x9A22, 0xFF00, 0, 0};
@@ -93,7 +73,7 @@ TEST(ColorHistogram, SixteenBitSamplesCountByTheirHighByte) {
 }
 
 TEST(ColorHistogram, GreyBitmapsKeyOnTheGreyByte) {
-  const auto rep = makeBitmap(6, 1, 1, [](int64_t x, int64_t, uint8_t* p) { p[0] = uint8_t(x % 3 * 100); });
+  const auto rep = filledBitmap(6, 1, 1, [](int64_t x, int64_t, uint8_t* p) { p[0] = uint8_t(x % 3 * 100); });
   int64_t count = 0;
   const auto h = LWComputeColorHistogram(rep.get(), &count);
   ASSERT_EQ(count, 3);
@@ -106,7 +86,7 @@ TEST(ColorHistogram, GreyBitmapsKeyOnTheGreyByte) {
 
 TEST(MedianCut, SplitsAtTheWeightedMedianAndSortsByCount) {
   // 60 pixels of dark green, 30 of mid green, 10 of light green: the green range is the widest.
-  const auto rep = makeBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
+  const auto rep = filledBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
     const int64_t i = y * 10 + x;
     p[0] = 0, p[2] = 0;
     p[1] = i < 60 ? 40 : (i < 90 ? 120 : 240);
@@ -134,7 +114,7 @@ TEST(MedianCut, ColumnsOuterDecideTiesWithinABucket) {
   // (0, 10, 0) and (89, 10, 243) share a hash bucket and their green; green is the widest range.
   // Column by column, (89, 10, 243) at (0, 1) comes first, so (0, 10, 0) heads the bucket, sorts
   // first among the tied greens and gets a box of its own. Row by row it would be the other way.
-  const auto rep = makeBitmap(2, 2, 4, [](int64_t x, int64_t y, uint8_t* p) {
+  const auto rep = filledBitmap(2, 2, 4, [](int64_t x, int64_t y, uint8_t* p) {
     const uint8_t colours[4][4] = {{50, 250, 50, 255}, {0, 10, 0, 255}, {89, 10, 243, 255}, {0, 0, 0, 0}};
     std::copy_n(colours[y * 2 + x], 4, p);
   });
@@ -152,7 +132,7 @@ TEST(MedianCut, ColumnsOuterDecideTiesWithinABucket) {
 
 TEST(MedianCut, DominantHueIsTheMostCommonColour) {
   // Mostly blue with some red and a little green: the dominant hue is blue's, 2/3 of a turn.
-  const auto rep = makeBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
+  const auto rep = filledBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
     const int64_t i = y * 10 + x;
     p[0] = p[1] = p[2] = 0;
     if (i < 70) p[2] = 255;
@@ -179,12 +159,12 @@ TEST(ColorSpectrum, BandsOfHueAndTheNeutralBand) {
   EXPECT_NEAR(band, 12, 1);  // sRGB red: h(uv) = 12.2 degrees
   EXPECT_NEAR(red.bands[size_t(band)].chroma, 1.792, 0.01);  // C*uv of sRGB red: 179.0
   EXPECT_EQ(red.bands[size_t(band)].alpha, 1.0);
-  EXPECT_EQ(createColorSpectrum(*makeBitmap(2, 2, 4, [](int64_t, int64_t, uint8_t* p) { p[3] = 0; })).count, 0u);
+  EXPECT_EQ(createColorSpectrum(*filledBitmap(2, 2, 4, [](int64_t, int64_t, uint8_t* p) { p[3] = 0; })).count, 0u);
 }
 
 TEST(DominantColors, MergesNeighboursAndKeepsTheMostImportant) {
   // Two close reds in different hue bands, one blue and a grey.
-  const auto rep = makeBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
+  const auto rep = filledBitmap(10, 10, 3, [](int64_t x, int64_t y, uint8_t* p) {
     const int64_t i = y * 10 + x;
     if (i < 40) p[0] = 255, p[1] = 0, p[2] = 0;
     else if (i < 60) p[0] = 255, p[1] = 60, p[2] = 30;  // three bands away, u-v distance 19

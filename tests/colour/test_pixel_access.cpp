@@ -2,9 +2,10 @@
 // and the read-out of one pixel in every colour form.
 #include "BitmapImageRep+PixelAccess.h"
 #include "LWColorMath.h"
+#include "TestBitmaps.h"
+#include "TestProfiles.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,24 +14,7 @@
 namespace {
 
 using F = BitmapImageRep::FormatFlags;
-
-BitmapImageRep::Layout layout(int64_t bps, int64_t spp, bool alpha, uint64_t format = 0, bool planar = false,
-                              int64_t w = 3, int64_t h = 2, int64_t row = 0) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = w; l.pixelsHigh = h; l.bitsPerSample = bps; l.samplesPerPixel = spp;
-  l.hasAlpha = alpha; l.bitmapFormat = format; l.isPlanar = planar; l.bytesPerRow = row;
-  return l;
-}
-
-std::shared_ptr<const ColorSpace> labSpace() {
-  cmsHPROFILE p = cmsCreateLab4Profile(nullptr);
-  cmsUInt32Number n = 0;
-  cmsSaveProfileToMem(p, nullptr, &n);
-  std::vector<uint8_t> bytes(n);
-  cmsSaveProfileToMem(p, bytes.data(), &n);
-  cmsCloseProfile(p);
-  return ColorSpace::fromICC(bytes);
-}
+using test_bitmaps::layout;
 
 ColorRecord rgba(double r, double g, double b, double a) { return ColorRecord{{r, g, b, a}}; }
 
@@ -45,15 +29,15 @@ TEST(PixelManipulationOffsets, LayoutsGiveTheirOffsets) {
     bool planarOffsets;
   };
   const Case cases[] = {
-      {"16-bit RGBA", layout(16, 4, true), 8, 0, 2, 4, 0, 6, false},
-      {"8-bit ARGB", layout(8, 4, true, F::AlphaFirst), 4, 1, 2, 3, 0, 0, false},
-      {"8-bit RGBA straight", layout(8, 4, true, F::AlphaNonpremultiplied), 4, 0, 1, 2, 0, 3, false},
-      {"8-bit RGB", layout(8, 3, false), 3, 0, 1, 2, 0, 0, false},
-      {"16-bit planar RGB", layout(16, 3, false, 0, true), 2, 0, 1, 2, 0, 0, true},
-      {"8-bit planar ARGB", layout(8, 4, true, F::AlphaFirst, true), 1, 1, 2, 3, 0, 0, true},
-      {"grey", layout(8, 1, false), 1, 0, 0, 0, 0, 0, false},
-      {"16-bit grey, alpha first", layout(16, 2, true, F::AlphaFirst), 4, 2, 2, 2, 2, 0, false},
-      {"8-bit grey, alpha last", layout(8, 2, true), 2, 0, 0, 0, 0, 1, false},
+      {"16-bit RGBA", layout(3, 2, 16, 4, true), 8, 0, 2, 4, 0, 6, false},
+      {"8-bit ARGB", layout(3, 2, 8, 4, true, F::AlphaFirst), 4, 1, 2, 3, 0, 0, false},
+      {"8-bit RGBA straight", layout(3, 2, 8, 4, true, F::AlphaNonpremultiplied), 4, 0, 1, 2, 0, 3, false},
+      {"8-bit RGB", layout(3, 2, 8, 3, false), 3, 0, 1, 2, 0, 0, false},
+      {"16-bit planar RGB", layout(3, 2, 16, 3, false, 0, true), 2, 0, 1, 2, 0, 0, true},
+      {"8-bit planar ARGB", layout(3, 2, 8, 4, true, F::AlphaFirst, true), 1, 1, 2, 3, 0, 0, true},
+      {"grey", layout(3, 2, 8, 1, false), 1, 0, 0, 0, 0, 0, false},
+      {"16-bit grey, alpha first", layout(3, 2, 16, 2, true, F::AlphaFirst), 4, 2, 2, 2, 2, 0, false},
+      {"8-bit grey, alpha last", layout(3, 2, 8, 2, true), 2, 0, 0, 0, 0, 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,12 +61,12 @@ TEST(PixelManipulationOffsets, LayoutsGiveTheirOffsets) {
 }
 
 TEST(PixelManipulationOffsets, GammaIsClampedAndNonRGBOrGreyIsRefusedWithEveryFieldSet) {
-  auto rep = BitmapImageRep::create(layout(8, 3, false), nullptr);
+  auto rep = BitmapImageRep::create(layout(3, 2, 8, 3, false), nullptr);
   const std::pair<double, double> gammas[] = {{0.2, 1 / 3.0}, {1.5, 1.0}, {1 / 2.2, 1 / 2.2},
                                               {std::nan(""), 1 / 3.0}, {-1, 1 / 3.0}};
   for (auto [given, kept] : gammas) EXPECT_DOUBLE_EQ(pixelManipulationOffsetsWithImageGamma(*rep, given).gamma, kept);
 
-  auto lab = BitmapImageRep::create(layout(8, 3, false), labSpace());
+  auto lab = BitmapImageRep::create(layout(3, 2, 8, 3, false), test_profiles::lab());
   ASSERT_TRUE(lab);
   PixelManipulationOffsets o;
   o.redOffset = 77;  // stale values must not survive
@@ -95,9 +79,9 @@ TEST(PixelManipulationOffsets, GammaIsClampedAndNonRGBOrGreyIsRefusedWithEveryFi
 }
 
 TEST(PixelManipulationOffsets, FormatsMatchRegardlessOfColourSpace) {
-  auto a = BitmapImageRep::create(layout(8, 4, true), ColorSpace::sRGB());
-  auto b = BitmapImageRep::create(layout(8, 4, true), labSpace());
-  auto c = BitmapImageRep::create(layout(8, 4, true, F::AlphaNonpremultiplied), ColorSpace::sRGB());
+  auto a = BitmapImageRep::create(layout(3, 2, 8, 4, true), ColorSpace::sRGB());
+  auto b = BitmapImageRep::create(layout(3, 2, 8, 4, true), test_profiles::lab());
+  auto c = BitmapImageRep::create(layout(3, 2, 8, 4, true, F::AlphaNonpremultiplied), ColorSpace::sRGB());
   const auto oa = pixelManipulationOffsetsWithImageGamma(*a, 1);
   const auto ob = pixelManipulationOffsetsWithImageGamma(*b, 0.5);
   const auto oc = pixelManipulationOffsetsWithImageGamma(*c, 1);
@@ -107,14 +91,14 @@ TEST(PixelManipulationOffsets, FormatsMatchRegardlessOfColourSpace) {
 
 TEST(PixelAccess, WriteThenReadRoundTripsInEveryLayout) {
   const BitmapImageRep::Layout layouts[] = {
-      layout(8, 3, false),
-      layout(16, 3, false),
-      layout(8, 4, true),
-      layout(16, 4, true, F::AlphaNonpremultiplied),
-      layout(8, 4, true, F::AlphaFirst | F::AlphaNonpremultiplied),
-      layout(16, 4, true, F::AlphaFirst, true),
-      layout(8, 3, false, 0, true, 3, 2, 8),
-      layout(16, 3, false, 0, false, 3, 2, 24),
+      layout(3, 2, 8, 3, false),
+      layout(3, 2, 16, 3, false),
+      layout(3, 2, 8, 4, true),
+      layout(3, 2, 16, 4, true, F::AlphaNonpremultiplied),
+      layout(3, 2, 8, 4, true, F::AlphaFirst | F::AlphaNonpremultiplied),
+      layout(3, 2, 16, 4, true, F::AlphaFirst, true),
+      layout(3, 2, 8, 3, false, 0, true, 8),
+      layout(3, 2, 16, 3, false, 0, false, 24),
   };
   const ColorRecord colours[] = {rgba(0.5, 0.25, 1.0, 1.0), rgba(0.0, 0.8, 0.3, 0.6), rgba(0.1, 0.2, 0.3, 0.2)};
   for (const auto& l : layouts) {
@@ -150,7 +134,7 @@ TEST(PixelAccess, WriteThenReadRoundTripsInEveryLayout) {
 }
 
 TEST(PixelAccess, PremultipliedLinearReadUnpremultipliesThenDecodes) {
-  auto rep = BitmapImageRep::create(layout(8, 4, true), nullptr);
+  auto rep = BitmapImageRep::create(layout(3, 2, 8, 4, true), nullptr);
   const uint8_t px[4] = {64, 0, 0, 128};
   std::memcpy(rep->bitmapData(), px, 4);
   PixelManipulationOffsets o;
@@ -162,7 +146,7 @@ TEST(PixelAccess, PremultipliedLinearReadUnpremultipliesThenDecodes) {
 }
 
 TEST(PixelAccess, SixteenAndEightBitSamplesConvertByTheirHighByte) {
-  auto deep = BitmapImageRep::create(layout(16, 3, false), nullptr);
+  auto deep = BitmapImageRep::create(layout(3, 2, 16, 3, false), nullptr);
   const uint16_t samples[3] = {0xABCD, 0x0001, 0xFFFF};
   std::memcpy(deep->bitmapData(), samples, sizeof samples);
   auto od = pixelManipulationOffsetsWithImageGamma(*deep, 1);
@@ -176,7 +160,7 @@ TEST(PixelAccess, SixteenAndEightBitSamplesConvertByTheirHighByte) {
   EXPECT_EQ(p16[0], 0xABCD);
   EXPECT_EQ(p16[3], 65535);
 
-  auto shallow = BitmapImageRep::create(layout(8, 4, true), nullptr);
+  auto shallow = BitmapImageRep::create(layout(3, 2, 8, 4, true), nullptr);
   shallow->bitmapData()[0] = 0xFF;
   shallow->bitmapData()[3] = 0x80;
   auto os = pixelManipulationOffsetsWithImageGamma(*shallow, 1);
@@ -192,8 +176,8 @@ TEST(PixelAccess, WritersRoundHalfUpAndClampBeforeQuantising) {
       {0.5, 128, 32768}, {1.0, 255, 65535}, {1.0000001, 255, 65535},  // just over 1 must not wrap to a dark speck
       {1e300, 255, 65535}, {-0.2, 0, 0}, {nan, 0, 0}, {0.998, 254, 65404},
   };
-  auto shallow = BitmapImageRep::create(layout(8, 4, true, F::AlphaNonpremultiplied), nullptr);
-  auto deep = BitmapImageRep::create(layout(16, 4, true, F::AlphaNonpremultiplied), nullptr);
+  auto shallow = BitmapImageRep::create(layout(3, 2, 8, 4, true, F::AlphaNonpremultiplied), nullptr);
+  auto deep = BitmapImageRep::create(layout(3, 2, 16, 4, true, F::AlphaNonpremultiplied), nullptr);
   auto os = pixelManipulationOffsetsWithImageGamma(*shallow, 1);
   auto od = pixelManipulationOffsetsWithImageGamma(*deep, 1);
   for (const Case& c : cases) {
@@ -213,9 +197,9 @@ TEST(PixelAccess, WritersRoundHalfUpAndClampBeforeQuantising) {
 }
 
 TEST(PixelAccess, CopyPixelMovesSamplesBetweenLayoutsAndDepths) {
-  auto argb = BitmapImageRep::create(layout(8, 4, true, F::AlphaFirst), nullptr);
-  auto rgba8 = BitmapImageRep::create(layout(8, 4, true), nullptr);
-  auto rgb16 = BitmapImageRep::create(layout(16, 3, false, 0, true), nullptr);
+  auto argb = BitmapImageRep::create(layout(3, 2, 8, 4, true, F::AlphaFirst), nullptr);
+  auto rgba8 = BitmapImageRep::create(layout(3, 2, 8, 4, true), nullptr);
+  auto rgb16 = BitmapImageRep::create(layout(3, 2, 16, 3, false, 0, true), nullptr);
   const uint8_t px[4] = {200, 10, 20, 30};  // alpha, red, green, blue
   std::memcpy(argb->bitmapData() + 4, px, 4);
   const auto oa = pixelManipulationOffsetsWithImageGamma(*argb, 1);
@@ -232,9 +216,9 @@ TEST(PixelAccess, CopyPixelMovesSamplesBetweenLayoutsAndDepths) {
 }
 
 TEST(EverythingColor, OutsideAndUndescribableGiveAZeroedRecord) {
-  auto rep = BitmapImageRep::create(layout(16, 4, true), nullptr);
+  auto rep = BitmapImageRep::create(layout(3, 2, 16, 4, true), nullptr);
   std::memset(rep->bitmapData(), 0x7F, rep->totalBytes());
-  auto lab = BitmapImageRep::create(layout(8, 3, false), labSpace());
+  auto lab = BitmapImageRep::create(layout(3, 2, 8, 3, false), test_profiles::lab());
   const EverythingColor cases[] = {colorsForPixelAtX(*rep, 3, 0, 1), colorsForPixelAtX(*rep, 0, 2, 1),
                                    colorsForPixelAtX(*rep, -1, 0, 1), colorsForPixelAtX(*lab, 0, 0, 1)};
   for (const EverythingColor& e : cases) {
@@ -248,7 +232,7 @@ TEST(EverythingColor, OutsideAndUndescribableGiveAZeroedRecord) {
 }
 
 TEST(EverythingColor, GreyPixelHasDeviceFormsAndNoCIEForms) {
-  auto grey = BitmapImageRep::create(layout(8, 1, false), ColorSpace::genericGray());
+  auto grey = BitmapImageRep::create(layout(3, 2, 8, 1, false), ColorSpace::genericGray());
   grey->bitmapData()[0] = 51;
   const EverythingColor e = colorsForPixelAtX(*grey, 0, 0, 1);
   EXPECT_EQ(e.rgba8[0], 51);
@@ -261,7 +245,7 @@ TEST(EverythingColor, GreyPixelHasDeviceFormsAndNoCIEForms) {
 TEST(EverythingColor, SRGBRedReadsOutAsPublishedCIEValues) {
   // Any gamma: 1.0 stays 1.0 in linear light.
   for (double gamma : {1 / 2.2, 1.0}) {
-    auto rep = BitmapImageRep::create(layout(8, 3, false), ColorSpace::sRGB());
+    auto rep = BitmapImageRep::create(layout(3, 2, 8, 3, false), ColorSpace::sRGB());
     rep->bitmapData()[3] = 255;  // pixel (1, 0)
     const EverythingColor e = colorsForPixelAtX(*rep, 1, 0, gamma);
     EXPECT_EQ(e.bitsPerSample, 8);

@@ -2,6 +2,7 @@
 // and drawing surfaces.
 #include "BitmapImageRep+Drawing.h"
 #include "BitmapImageRep+PixelAccess.h"
+#include "TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ namespace {
 
 std::shared_ptr<BitmapImageRep> solid(int64_t w, int64_t h, int64_t bps, int64_t spp, bool alpha, uint64_t format,
                                       const uint16_t colour[4], bool planar = false) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = w; l.pixelsHigh = h; l.bitsPerSample = bps; l.samplesPerPixel = spp;
-  l.hasAlpha = alpha; l.bitmapFormat = format; l.isPlanar = planar;
-  auto rep = BitmapImageRep::create(l, nullptr);
+  auto rep = BitmapImageRep::create(test_bitmaps::layout(w, h, bps, spp, alpha, format, planar), nullptr);
   PixelManipulationOffsets o;
   initializePixelManipulationOffsets(*rep, &o, 1);
   const double M = bps == 8 ? 255.0 : 65535.0;

@@ -1,18 +1,11 @@
 // BitmapImageRep: layout checks, strides, planes and exact copies.
 // Impossible layouts are refused when the bitmap is made; copies keep every byte and get a new serial.
 #include "BitmapImageRep.h"
+#include "TestBitmaps.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-BitmapImageRep::Layout layout(int64_t w, int64_t h, int64_t bps, int64_t spp, bool alpha, bool planar = false,
-                              int64_t row = 0) {
-  BitmapImageRep::Layout l;
-  l.pixelsWide = w; l.pixelsHigh = h; l.bitsPerSample = bps; l.samplesPerPixel = spp;
-  l.hasAlpha = alpha; l.isPlanar = planar; l.bytesPerRow = row;
-  return l;
-}
-}  // namespace
+using test_bitmaps::layout;
 
 TEST(BitmapImageRep, StridesAndPlanes) {
   struct Case { BitmapImageRep::Layout l; int64_t row, bpp, planes; };
@@ -20,8 +13,8 @@ TEST(BitmapImageRep, StridesAndPlanes) {
       {layout(5, 3, 8, 4, true), 20, 32, 1},
       {layout(5, 3, 16, 3, false), 30, 48, 1},
       {layout(5, 3, 8, 1, false), 5, 8, 1},
-      {layout(5, 3, 16, 4, true, true), 10, 16, 4},
-      {layout(5, 3, 8, 3, false, false, 32), 32, 24, 1},
+      {layout(5, 3, 16, 4, true, 0, true), 10, 16, 4},
+      {layout(5, 3, 8, 3, false, 0, false, 32), 32, 24, 1},
   };
   for (const Case& c : cases) {
     auto rep = BitmapImageRep::create(c.l, nullptr);
@@ -37,7 +30,7 @@ TEST(BitmapImageRep, StridesAndPlanes) {
 TEST(BitmapImageRep, RefusesImpossibleLayouts) {
   const BitmapImageRep::Layout bad[] = {
       layout(0, 3, 8, 4, true),   layout(5, 3, 12, 4, true),    layout(5, 3, 8, 5, true),
-      layout(5, 3, 8, 3, true),   layout(5, 3, 8, 3, false, false, 10),
+      layout(5, 3, 8, 3, true),   layout(5, 3, 8, 3, false, 0, false, 10),
       layout(70000, 70000, 8, 4, true),  // 18 GB: past the 32-bit offsets
   };
   for (const auto& l : bad) {
@@ -48,7 +41,7 @@ TEST(BitmapImageRep, RefusesImpossibleLayouts) {
 }
 
 TEST(BitmapImageRep, CopyKeepsLayoutAndBytesWithANewSerial) {
-  auto rep = BitmapImageRep::create(layout(4, 2, 16, 4, true, true), ColorSpace::genericGray());
+  auto rep = BitmapImageRep::create(layout(4, 2, 16, 4, true, 0, true), ColorSpace::genericGray());
   ASSERT_TRUE(rep);
   for (uint64_t i = 0; i < rep->totalBytes(); ++i) rep->bitmapData()[i] = uint8_t(i * 7);
   rep->setSize(2, 1);

@@ -2,17 +2,29 @@
 // of non-RGB, truncated, huge and non-image files.
 #include "ImageEncoder.h"
 #include "ImageFile.h"
-#include "ImageFixtures.h"
+#include "TestBitmaps.h"
+#include "TestProfiles.h"
 
 #include <OpenImageIO/imageio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
-using namespace fixtures;
+using namespace test_bitmaps;
+using test_profiles::adobeRGB1998;
 
 namespace {
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::string scratch(const std::string& name) {
   auto dir = std::filesystem::temp_directory_path() / ("tintamar-test-" + std::to_string(getpid()));
@@ -91,7 +103,7 @@ TEST(ImageEncoder, TIFFAndPNGRoundTripsAreExactWithProfileAndResolution) {
       {"grey8", layout(7, 5, 8, 1, false)},
       {"grey+alpha16 straight", layout(7, 5, 16, 2, true, F::AlphaNonpremultiplied)},
   };
-  const auto profile = adobeLikeSpace();
+  const auto profile = adobeRGB1998();
   for (ImageFileType type : {ImageFileType::TIFF, ImageFileType::PNG}) {
     for (const Case& c : layouts) {
       SCOPED_TRACE(std::string(imageFileExtension(type)) + " " + c.name);
@@ -128,7 +140,7 @@ TEST(ImageEncoder, TIFFAndPNGRoundTripsAreExactWithProfileAndResolution) {
 TEST(ImageEncoder, JPEGCompositesAlphaOverWhiteAndKeepsProfile) {
   using F = BitmapImageRep::FormatFlags;
   for (uint64_t format : {uint64_t(0), uint64_t(F::AlphaNonpremultiplied)}) {
-    auto rep = BitmapImageRep::create(layout(16, 16, 8, 4, true, format), adobeLikeSpace());
+    auto rep = BitmapImageRep::create(layout(16, 16, 8, 4, true, format), adobeRGB1998());
     ASSERT_TRUE(rep);
     for (int64_t y = 0; y < 16; ++y)
       for (int64_t x = 0; x < 16; ++x) {
@@ -173,7 +185,7 @@ TEST(ImageEncoder, JPEG2000RefusesSidesUnder32PixelsAndKeepsProfileAndResolution
     EXPECT_NE(error.find("32"), std::string::npos) << error;
   }
   auto rep = BitmapImageRep::create(layout(40, 33, 16, 4, true, BitmapImageRep::AlphaNonpremultiplied),
-                                    adobeLikeSpace());
+                                    adobeRGB1998());
   fillPattern(*rep);
   rep->setSize(20, 16.5);  // 144 dpi
   std::string error;

@@ -1,5 +1,5 @@
 // ICC profiles made with Little CMS for tests: sRGB v4 and v2 (adapted and not), Adobe
-// RGB (1998), grey, and a table-based RGB profile without colorant tags.
+// RGB (1998), grey, Lab, and a table-based RGB profile without colorant tags.
 #pragma once
 
 #include <lcms2.h>
@@ -87,6 +87,9 @@ inline std::vector<uint8_t> greyBytes() {
   return takeBytes(p);
 }
 
+// Little CMS's built-in Lab v4 (D50): neither grey nor RGB.
+inline std::vector<uint8_t> labBytes() { return takeBytes(cmsCreateLab4Profile(nullptr)); }
+
 namespace detail {
 // sRGB (encoded) to D50 Lab, as the table of the table-based profile samples it.
 inline int sampleSRGBToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void*) {
@@ -141,6 +144,7 @@ inline std::shared_ptr<const ColorSpace> sRGBv2() { return ColorSpace::fromICC(s
 inline std::shared_ptr<const ColorSpace> sRGBv2Unadapted() { return ColorSpace::fromICC(sRGBv2UnadaptedBytes()); }
 inline std::shared_ptr<const ColorSpace> adobeRGB1998() { return ColorSpace::fromICC(adobeRGB1998Bytes()); }
 inline std::shared_ptr<const ColorSpace> grey() { return ColorSpace::fromICC(greyBytes()); }
+inline std::shared_ptr<const ColorSpace> lab() { return ColorSpace::fromICC(labBytes()); }
 inline std::shared_ptr<const ColorSpace> tableBasedRGB() { return ColorSpace::fromICC(tableBasedRGBBytes()); }
 
 }  // namespace test_profiles

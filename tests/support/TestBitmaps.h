@@ -1,27 +1,49 @@
-// Small synthetic bitmaps and ICC profiles for the image file tests, plus sample access
-// by logical channel whatever the layout.
+// Small bitmaps for tests: layouts from their few fields, bitmaps filled pixel by pixel, and
+// sample access by logical channel (colours first, alpha last) whatever the layout.
 #pragma once
 
 #include "BitmapImageRep.h"
 #include "ColorSpace.h"
 
-#include <lcms2.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <string>
-#include <vector>
 
-namespace fixtures {
+namespace test_bitmaps {
 
+// w x h pixels; a row of 0 is the tightest stride.
 inline BitmapImageRep::Layout layout(int64_t w, int64_t h, int64_t bps, int64_t spp, bool alpha, uint64_t format = 0,
                                      bool planar = false, int64_t row = 0) {
   BitmapImageRep::Layout l;
   l.pixelsWide = w; l.pixelsHigh = h; l.bitsPerSample = bps; l.samplesPerPixel = spp;
   l.hasAlpha = alpha; l.bitmapFormat = format; l.isPlanar = planar; l.bytesPerRow = row;
   return l;
+}
+
+// A zero-filled interleaved sRGB bitmap.
+inline std::shared_ptr<BitmapImageRep> bitmap(int64_t w, int64_t h, int64_t bps, int64_t spp, bool alpha,
+                                              uint64_t format = 0, int64_t row = 0) {
+  return BitmapImageRep::create(layout(w, h, bps, spp, alpha, format, false, row), nullptr);
+}
+
+// An 8-bit bitmap of 1 or 2 (grey, in the generic grey space) or 3 or 4 (RGB, sRGB) samples,
+// straight alpha with 2 or 4, whose pixel bytes fill(x, y, pixel) sets.
+template <typename Fill>
+std::shared_ptr<BitmapImageRep> filledBitmap(int64_t w, int64_t h, int64_t spp, Fill fill) {
+  const bool alpha = spp == 4 || spp == 2;
+  auto rep = BitmapImageRep::create(
+      layout(w, h, 8, spp, alpha, alpha ? uint64_t(BitmapImageRep::AlphaNonpremultiplied) : 0),
+      spp < 3 ? ColorSpace::genericGray() : nullptr);
+  if (!rep) {
+    ADD_FAILURE() << "no " << w << " x " << h << " bitmap of " << spp << " samples";
+    return rep;
+  }
+  for (int64_t y = 0; y < h; ++y) {
+    for (int64_t x = 0; x < w; ++x) fill(x, y, rep->bitmapData() + y * rep->bytesPerRow() + x * spp);
+  }
+  return rep;
 }
 
 // Address of logical sample s (colour 0.., alpha last) of pixel (x, y).
@@ -54,30 +76,4 @@ inline void setSample(BitmapImageRep& rep, int64_t x, int64_t y, int64_t s, uint
   }
 }
 
-// An RGB profile other than sRGB (Adobe RGB primaries, D65, gamma 2.2), so a kept profile is recognisable.
-inline std::shared_ptr<const ColorSpace> adobeLikeSpace() {
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
-  cmsToneCurve* curves[3] = {g, g, g};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(g);
-  cmsUInt32Number n = 0;
-  cmsSaveProfileToMem(p, nullptr, &n);
-  std::vector<uint8_t> bytes(n);
-  cmsSaveProfileToMem(p, bytes.data(), &n);
-  cmsCloseProfile(p);
-  return ColorSpace::fromICC(bytes);
-}
-
-inline void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-inline std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace fixtures
+}  // namespace test_bitmaps
