@@ -127,6 +127,28 @@ bool orderEntries(const color_table_lch_entry_info* in, size_t k, int64_t model,
   return true;
 }
 
+// For every pixel, the entry it belongs to. The divisions are by constants in the common layouts.
+void indexPixels(const PixelManipulationOffsets& o, const color_table_lch_entry_info* colors, size_t k,
+                 const uint32_t* locations, uint32_t* entryOfPixel) {
+  const uint32_t bpr = uint32_t(o.bytesPerRow), bpp = uint32_t(o.bytesPerPixel), w = uint32_t(o.pixelsWide);
+  auto fill = [&](auto pixelOf) {
+    LWParallelFor(k, 2048, [&](size_t begin, size_t end) {
+      for (size_t i = begin; i < end; ++i) {
+        const uint32_t* loc = locations + colors[i].firstLocation;
+        const uint32_t* last = loc + colors[i].locationCount;
+        for (; loc != last; ++loc) entryOfPixel[pixelOf(*loc)] = uint32_t(i);
+      }
+    });
+  };
+  if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 4) fill([](uint32_t l) { return l / 4; });
+  else if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 3) fill([](uint32_t l) { return l / 3; });
+  else
+    fill([bpr, bpp, w](uint32_t l) {
+      const uint32_t y = l / bpr;
+      return y * w + (l - y * bpr) / bpp;
+    });
+}
+
 }  // namespace
 
 LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, double gamma, int64_t model) {
@@ -188,8 +210,13 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
   if (!orderEntries(converted.get(), k, model, storage->colors.get()))
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
 
+  // The index is an aid to the hue shift, which does without it when memory is short.
+  storage->entryOfPixel = LWLargeBuffer<uint32_t>(size_t(n));
+  if (storage->entryOfPixel) indexPixels(o, storage->colors.get(), k, storage->locations.get(), storage->entryOfPixel.get());
+
   table.count = k;
   table.colors = storage->colors.get();
+  table.entryOfPixel = storage->entryOfPixel.get();
   table.locations = storage->locations.get();
   table.locationCount = n;
   table.storage = std::move(storage);
@@ -285,6 +312,7 @@ void LWFreeLChColorTable(LChColorTable* table) {
   table->storage.reset();
   table->colors = nullptr;
   table->locations = nullptr;
+  table->entryOfPixel = nullptr;
   table->count = 0;
   table->locationCount = 0;
   table->status = LChColorTableStatus::Empty;

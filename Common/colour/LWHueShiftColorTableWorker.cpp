@@ -49,15 +49,57 @@ WriteTarget makeTarget(const PixelManipulationOffsets& src, const PixelManipulat
   return t;
 }
 
+// Writes c to the pixel at byte offset o (mask value M; 255 without a mask). fixed: what an
+// unmasked pixel gets, c or in mode 3 its inverse.
+template <bool kMasked>
+inline void writePixel(const uint8_t c[4], const uint8_t fixed[4], uint64_t o, unsigned M, int mode,
+                       bool applyMaskToDisplay, const WriteTarget& t) {
+  uint8_t* px = t.data + o;
+  if constexpr (!kMasked) {
+    if (t.packed) {
+      std::memcpy(px, fixed, t.hasAlpha ? 4 : 3);
+    } else {
+      px[t.red] = fixed[0], px[t.green] = fixed[1], px[t.blue] = fixed[2];
+      if (t.hasAlpha) px[t.alpha] = fixed[3];
+    }
+    return;
+  }
+  uint8_t* const channels[3] = {px + t.red, px + t.green, px + t.blue};
+  if (mode == 3) {
+    for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(255 - (applyMaskToDisplay ? c[i] * M / 255 : c[i]));
+  } else if (mode == 2) {
+    for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(applyMaskToDisplay ? c[i] * M / 255 : c[i]);
+  } else if (M == 255) {
+    for (int i = 0; i < 3; ++i) *channels[i] = c[i];
+  } else if (M == 0) {
+    if (t.source) {
+      const uint8_t* from = t.source + o;
+      px[t.red] = from[t.red], px[t.green] = from[t.green], px[t.blue] = from[t.blue];
+      if (t.hasAlpha) px[t.alpha] = from[t.alpha];
+    }
+    return;
+  } else {
+    const uint8_t* old = t.source ? t.source + o : px;
+    const uint8_t olds[3] = {old[t.red], old[t.green], old[t.blue]};
+    for (int i = 0; i < 3; ++i) *channels[i] = uint8_t((olds[i] * (255 - M) + c[i] * M) / 255);
+  }
+  if (t.hasAlpha) px[t.alpha] = c[3];
+}
+
+inline void displayBytes(const uint8_t c[4], int mode, uint8_t fixed[4]) {
+  std::memcpy(fixed, c, 4);
+  if (mode == 3)
+    for (int i = 0; i < 3; ++i) fixed[i] = uint8_t(255 - c[i]);
+}
+
 // Writes c to the locations in [loc, end) that lie in [lo, hi).
 template <bool kMasked>
 void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, int mode,
                 bool applyMaskToDisplay, const WriteTarget& t) {
   constexpr ptrdiff_t kAhead = 8;  // the pixels lie all over the image: ask for them early
   // Without a mask every mode writes one fixed colour: mode 3 its inverse.
-  uint8_t fixed[4] = {c[0], c[1], c[2], c[3]};
-  if (mode == 3)
-    for (int i = 0; i < 3; ++i) fixed[i] = uint8_t(255 - c[i]);
+  uint8_t fixed[4];
+  displayBytes(c, mode, fixed);
   for (; loc != end; ++loc) {
     if (end - loc > kAhead) __builtin_prefetch(t.data + loc[kAhead], 1);
     const uint64_t o = *loc;
@@ -69,36 +111,7 @@ void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, ui
       if (x >= t.pixelsWide) continue;
       M = t.mask[uint64_t(y) * t.maskBytesPerRow + x];
     }
-    uint8_t* px = t.data + o;
-    if constexpr (!kMasked) {
-      if (t.packed) {
-        std::memcpy(px, fixed, t.hasAlpha ? 4 : 3);
-      } else {
-        px[t.red] = fixed[0], px[t.green] = fixed[1], px[t.blue] = fixed[2];
-        if (t.hasAlpha) px[t.alpha] = fixed[3];
-      }
-      continue;
-    }
-    uint8_t* const channels[3] = {px + t.red, px + t.green, px + t.blue};
-    if (mode == 3) {
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(255 - (applyMaskToDisplay ? c[i] * M / 255 : c[i]));
-    } else if (mode == 2) {
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(applyMaskToDisplay ? c[i] * M / 255 : c[i]);
-    } else if (M == 255) {
-      for (int i = 0; i < 3; ++i) *channels[i] = c[i];
-    } else if (M == 0) {
-      if (t.source) {
-        const uint8_t* from = t.source + o;
-        px[t.red] = from[t.red], px[t.green] = from[t.green], px[t.blue] = from[t.blue];
-        if (t.hasAlpha) px[t.alpha] = from[t.alpha];
-      }
-      continue;
-    } else {
-      const uint8_t* old = t.source ? t.source + o : px;
-      const uint8_t olds[3] = {old[t.red], old[t.green], old[t.blue]};
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t((olds[i] * (255 - M) + c[i] * M) / 255);
-    }
-    if (t.hasAlpha) px[t.alpha] = c[3];
+    writePixel<kMasked>(c, fixed, o, M, mode, applyMaskToDisplay, t);
   }
 }
 
@@ -266,6 +279,107 @@ void writeEntries(HueShiftThreadArgs* args) {
   }
 }
 
+// By pixel, step one: every entry's colour.
+void computeEntries(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  for (;;) {
+    const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
+    if (begin >= s.count) break;
+    const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
+    for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
+  }
+}
+
+// By pixel, step two, in the plain layouts (red, green, blue and alpha bytes, nothing else, in
+// this order): pixels [x0, x1) of row y, every one written when the destination is new.
+template <bool kMasked, bool kCopy, bool kInvert, uint64_t bpp>
+void streamRow(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y, uint64_t x0, uint64_t x1, int mode,
+               bool applyMaskToDisplay) {
+  const uint32_t* index = s.entryOfPixel + y * t.pixelsWide;
+  const uint8_t* maskRow = kMasked ? t.mask + y * t.maskBytesPerRow : nullptr;
+  const uint64_t rowStart = y * t.bytesPerRow;
+  for (uint64_t x = x0; x < x1; ++x) {
+    const uint64_t o = rowStart + x * bpp;
+    const uint32_t e = index[x];
+    if (e < s.count && s.state[e] == kEntryChanged) {
+      const uint8_t* c = s.colorBytes[e];
+      if constexpr (kMasked) {
+        writePixel<true>(c, c, o, maskRow[x], mode, applyMaskToDisplay, t);
+      } else if constexpr (kInvert) {
+        const uint8_t fixed[4] = {uint8_t(255 - c[0]), uint8_t(255 - c[1]), uint8_t(255 - c[2]), c[3]};
+        std::memcpy(t.data + o, fixed, bpp);
+      } else {
+        std::memcpy(t.data + o, c, bpp);
+      }
+    } else if constexpr (kCopy) {
+      std::memcpy(t.data + o, t.source + o, bpp);
+    }
+  }
+}
+
+template <uint64_t kBpp>
+void streamRowOf(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y, uint64_t x0, uint64_t x1, int mode,
+                 bool showMask, bool copy) {
+  if (t.mask) {
+    if (copy) streamRow<true, true, false, kBpp>(s, t, y, x0, x1, mode, showMask);
+    else streamRow<true, false, false, kBpp>(s, t, y, x0, x1, mode, showMask);
+  } else if (mode == 3) {
+    if (copy) streamRow<false, true, true, kBpp>(s, t, y, x0, x1, mode, showMask);
+    else streamRow<false, false, true, kBpp>(s, t, y, x0, x1, mode, showMask);
+  } else {
+    if (copy) streamRow<false, true, false, kBpp>(s, t, y, x0, x1, mode, showMask);
+    else streamRow<false, false, false, kBpp>(s, t, y, x0, x1, mode, showMask);
+  }
+}
+
+// By pixel, step two: the worker's band (the same pixels as its band in bands), in pixel order.
+// A new destination gets the source's bytes wherever nothing else is written.
+void streamBand(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  const PixelManipulationOffsets& src = args->source;
+  WriteTarget t = makeTarget(src, args->destination, args->mask);
+  if (s.copySource) t.source = src.bitmapData;
+  const int mode = args->parameters.maskToShow;
+  const bool showMask = args->parameters.applyMaskToDisplay;
+  const uint64_t b = args->index, W = t.pixelsWide, bpp = uint64_t(src.bytesPerPixel);
+  const uint64_t p0 = s.pixels * b / s.workers, p1 = s.pixels * (b + 1) / s.workers;
+  const bool plain = t.packed && !src.isPlanar && bpp == (t.hasAlpha ? 4u : 3u);
+  bool copyPixels = s.copySource;
+  if (s.copySource && !plain) {
+    // Bytes other than the colour's: the band copied whole first, as bands does.
+    const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
+    const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
+    for (int64_t plane = 0; plane < s.planes; ++plane) {
+      const uint64_t base = uint64_t(plane) * s.planeBytes;
+      std::memcpy(args->destination.bitmapData + base + lo, src.bitmapData + base + lo, copyEnd - lo);
+    }
+    copyPixels = false;
+  }
+  const uint64_t used = W * bpp;
+  for (uint64_t p = p0; p < p1;) {
+    const uint64_t y = p / W, x0 = p % W, x1 = std::min(W, x0 + (p1 - p));
+    p += x1 - x0;
+    if (!plain) {
+      for (uint64_t x = x0; x < x1; ++x) {
+        const uint32_t e = s.entryOfPixel[y * W + x];
+        if (e >= s.count || s.state[e] != kEntryChanged) continue;
+        const uint8_t* c = s.colorBytes[e];
+        uint8_t fixed[4];
+        displayBytes(c, mode, fixed);
+        const uint64_t o = y * t.bytesPerRow + x * bpp;
+        if (t.mask) writePixel<true>(c, fixed, o, t.mask[y * t.maskBytesPerRow + x], mode, showMask, t);
+        else writePixel<false>(c, fixed, o, 255, mode, showMask, t);
+      }
+      continue;
+    }
+    if (bpp == 4) streamRowOf<4>(s, t, y, x0, x1, mode, showMask, copyPixels);
+    else streamRowOf<3>(s, t, y, x0, x1, mode, showMask, copyPixels);
+    // The bytes after a row's last pixel go with that pixel.
+    if (copyPixels && x1 == W && used < t.bytesPerRow)
+      std::memcpy(t.data + y * t.bytesPerRow + used, src.bitmapData + y * t.bytesPerRow + used, t.bytesPerRow - used);
+  }
+}
+
 // A worker's writes, once the way of sharing them is chosen.
 void writeShare(HueShiftThreadArgs* args, bool wait) {
   HueShiftTableSchedule& s = *args->table;
@@ -273,6 +387,10 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
     computeAndSplitEntries(args);
     if (wait) s.phase.arrive_and_wait();
     writeBand(args);
+  } else if (s.chosen == HueShiftTableWrites::ByPixel) {
+    computeEntries(args);
+    if (wait) s.phase.arrive_and_wait();
+    streamBand(args);
   } else {
     writeEntries(args);
   }
@@ -283,15 +401,16 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
 void HueShiftTablePhaseEnd::operator()() noexcept {
   HueShiftTableSchedule& s = *schedule;
   if (s.chosen != HueShiftTableWrites::Automatic) return;
-  // Writing a pixel through the table costs a few times copying it: bands win while few change.
-  LWChooseHueShiftTableWrites(&s, s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels
-                                      ? HueShiftTableWrites::Bands
-                                      : HueShiftTableWrites::ByEntry);
+  // Writing a pixel through the table costs a few times copying it: while few change, bands
+  // (or, with nothing to copy, by entry) write only those; else one pass in pixel order wins.
+  const bool few = s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels;
+  LWChooseHueShiftTableWrites(&s, few ? HueShiftTableWrites::Bands : HueShiftTableWrites::ByPixel);
 }
 
 void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w) {
   // Nothing to copy: only the changed pixels are written.
-  if (!s->copySource) w = HueShiftTableWrites::ByEntry;
+  if (!s->copySource && w == HueShiftTableWrites::Bands) w = HueShiftTableWrites::ByEntry;
+  if (w == HueShiftTableWrites::ByPixel && !s->entryOfPixel) w = HueShiftTableWrites::ByEntry;
   if (w == HueShiftTableWrites::Bands) {
     s->bandEnds.reset(new (std::nothrow) uint32_t[s->count * s->workers]);
     if (!s->bandEnds) w = HueShiftTableWrites::ByEntry;

@@ -28,7 +28,9 @@ struct HueShiftTablePhaseEnd {
 // Shared by the colour-table workers of one shift. When the driver leaves the choice open, the
 // workers first estimate how many pixels change. Then either bands (the entries' colours and where
 // each changed entry's pixels fall into the workers' bands, then each worker copies and writes its
-// own band) or by entry (entries claimed in chunks, each computed and written to all its pixels).
+// own band), by entry (entries claimed in chunks, each computed and written to all its pixels) or
+// by pixel (the entries' colours, then each worker writes its band in pixel order through the
+// table's index). Bands and by pixel share the same bands.
 struct HueShiftTableSchedule {
   explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
@@ -37,6 +39,7 @@ struct HueShiftTableSchedule {
   const color_table_lch_entry_info* colors = nullptr;
   const uint32_t* locations = nullptr;
   uint64_t locationCount = 0;
+  const uint32_t* entryOfPixel = nullptr;  // the table's index, when it has one
   uint64_t pixels = 0;
   // The destination is a fresh bitmap: every byte of the source must reach it.
   bool copySource = false;

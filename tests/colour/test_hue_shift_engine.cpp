@@ -186,7 +186,8 @@ TEST(HueShiftEngine, WorkerCountsAndWaysOfWritingGiveTheSameBytes) {
     if (k.masked) attachMask(&p, mask, 41, 37, 41);
     const std::vector<uint8_t> reference = bytesOf(*shift(src, p, nullptr, 1));
     for (uint64_t workers : {1u, 3u, 16u}) {
-      for (HueShiftTableWrites writes : {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry}) {
+      for (HueShiftTableWrites writes :
+           {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
         EXPECT_EQ(bytesOf(*shift(src, p, nullptr, workers, writes)), reference)
             << k.bits << " bits, mode " << k.mode << ", " << workers << " workers";
       }
