@@ -1,5 +1,6 @@
 // The colour-table worker of the hue shift (8-bit images): one computation per distinct
 // colour, then plain writes of that colour to its pixels, each worker in its own band.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -279,32 +280,77 @@ void writeEntries(HueShiftThreadArgs* args) {
   }
 }
 
-// By pixel, step one: every entry's colour.
-void computeEntries(HueShiftThreadArgs* args) {
+// By pixel, step one: every entry's state and display colour and, for a new destination without
+// a mask, what each of its pixels gets: the display colour (inverted in mode 3) or the source's
+// bytes (every pixel of an entry has the same).
+void computePixelWords(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
+  const PixelManipulationOffsets& src = args->source;
+  const bool words = s.copySource && !args->mask.bitmapData;
+  const int mode = args->parameters.maskToShow;
+  bool invalid = false;
   for (;;) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
-    for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
+    for (uint64_t e = begin; e < end; ++e) {
+      computeEntry(s, args, e);
+      if (!words) continue;
+      uint8_t c[4] = {0, 0, 0, 0};
+      if (s.state[e] == kEntryChanged) {
+        displayBytes(s.colorBytes[e], mode, c);
+      } else if (s.state[e] == kEntryUnchanged && s.colors[e].locationCount > 0) {
+        const uint8_t* px = src.bitmapData + s.locations[s.colors[e].firstLocation];
+        c[0] = px[src.redOffset], c[1] = px[src.greenOffset], c[2] = px[src.blueOffset];
+        c[3] = src.hasAlpha ? px[src.alphaOffset] : uint8_t(255);
+      } else {
+        invalid = true;
+      }
+      std::memcpy(&s.pixelWords[e], c, 4);
+    }
+  }
+  if (invalid) s.anyInvalid.store(true, std::memory_order_relaxed);
+}
+
+// Pixels [x0, x1) of row y of a new destination without a mask in the plain layouts (red, green,
+// blue and alpha bytes, nothing else, in this order), each from its entry's word.
+template <uint64_t bpp>
+void streamWords(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y, uint64_t x0, uint64_t x1) {
+  const uint32_t* index = s.entryOfPixel + y * t.pixelsWide;
+  const uint32_t* words = s.pixelWords.get();
+  const uint64_t count = s.count;
+  uint8_t* row = t.data + y * t.bytesPerRow;
+  const uint8_t* from = t.source + y * t.bytesPerRow;
+  for (uint64_t x = x0; x < x1; ++x) {
+    const uint32_t e = index[x];
+    if (e < count) {
+      // Three-byte pixels: a four-byte store whose last byte the next pixel overwrites.
+      if (bpp == 4 || x + 1 < x1) std::memcpy(row + x * bpp, &words[e], 4);
+      else std::memcpy(row + x * bpp, &words[e], bpp);
+    } else {
+      std::memcpy(row + x * bpp, from + x * bpp, bpp);
+    }
   }
 }
 
-// By pixel, step two, in the plain layouts (red, green, blue and alpha bytes, nothing else, in
-// this order): pixels [x0, x1) of row y, every one written when the destination is new.
+// Pixels [x0, x1) of row y in the plain layouts, by entry state; with kCopy the unchanged ones
+// get the source's bytes.
 template <bool kMasked, bool kCopy, bool kInvert, uint64_t bpp>
-void streamRow(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y, uint64_t x0, uint64_t x1, int mode,
-               bool applyMaskToDisplay) {
+void streamRow(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t, uint64_t y,
+               uint64_t x0, uint64_t x1) {
   const uint32_t* index = s.entryOfPixel + y * t.pixelsWide;
   const uint8_t* maskRow = kMasked ? t.mask + y * t.maskBytesPerRow : nullptr;
-  const uint64_t rowStart = y * t.bytesPerRow;
+  const int mode = args->parameters.maskToShow;
+  const bool showMask = args->parameters.applyMaskToDisplay;
+  const uint64_t rowStart = y * t.bytesPerRow, count = s.count;
+  const uint8_t* state = s.state.get();
   for (uint64_t x = x0; x < x1; ++x) {
     const uint64_t o = rowStart + x * bpp;
     const uint32_t e = index[x];
-    if (e < s.count && s.state[e] == kEntryChanged) {
+    if (e < count && state[e] == kEntryChanged) {
       const uint8_t* c = s.colorBytes[e];
       if constexpr (kMasked) {
-        writePixel<true>(c, c, o, maskRow[x], mode, applyMaskToDisplay, t);
+        writePixel<true>(c, c, o, maskRow[x], mode, showMask, t);
       } else if constexpr (kInvert) {
         const uint8_t fixed[4] = {uint8_t(255 - c[0]), uint8_t(255 - c[1]), uint8_t(255 - c[2]), c[3]};
         std::memcpy(t.data + o, fixed, bpp);
@@ -318,34 +364,53 @@ void streamRow(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y,
 }
 
 template <uint64_t kBpp>
-void streamRowOf(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y, uint64_t x0, uint64_t x1, int mode,
-                 bool showMask, bool copy) {
+void streamRowOf(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t, uint64_t y,
+                 uint64_t x0, uint64_t x1, bool copy) {
   if (t.mask) {
-    if (copy) streamRow<true, true, false, kBpp>(s, t, y, x0, x1, mode, showMask);
-    else streamRow<true, false, false, kBpp>(s, t, y, x0, x1, mode, showMask);
-  } else if (mode == 3) {
-    if (copy) streamRow<false, true, true, kBpp>(s, t, y, x0, x1, mode, showMask);
-    else streamRow<false, false, true, kBpp>(s, t, y, x0, x1, mode, showMask);
+    if (copy) streamRow<true, true, false, kBpp>(s, args, t, y, x0, x1);
+    else streamRow<true, false, false, kBpp>(s, args, t, y, x0, x1);
+  } else if (copy && !s.anyInvalid.load(std::memory_order_relaxed)) {
+    streamWords<kBpp>(s, t, y, x0, x1);
+  } else if (args->parameters.maskToShow == 3) {
+    if (copy) streamRow<false, true, true, kBpp>(s, args, t, y, x0, x1);
+    else streamRow<false, false, true, kBpp>(s, args, t, y, x0, x1);
   } else {
-    if (copy) streamRow<false, true, false, kBpp>(s, t, y, x0, x1, mode, showMask);
-    else streamRow<false, false, false, kBpp>(s, t, y, x0, x1, mode, showMask);
+    if (copy) streamRow<false, true, false, kBpp>(s, args, t, y, x0, x1);
+    else streamRow<false, false, false, kBpp>(s, args, t, y, x0, x1);
   }
 }
 
-// By pixel, step two: the worker's band (the same pixels as its band in bands), in pixel order.
-// A new destination gets the source's bytes wherever nothing else is written.
-void streamBand(HueShiftThreadArgs* args) {
-  HueShiftTableSchedule& s = *args->table;
+// Any other layout: the changed pixels among [x0, x1) of row y (the rest is copied beforehand).
+void writeRowAnyLayout(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t,
+                       uint64_t y, uint64_t x0, uint64_t x1) {
+  const int mode = args->parameters.maskToShow;
+  const bool showMask = args->parameters.applyMaskToDisplay;
+  const uint64_t bpp = uint64_t(args->source.bytesPerPixel);
+  for (uint64_t x = x0; x < x1; ++x) {
+    const uint32_t e = s.entryOfPixel[y * t.pixelsWide + x];
+    if (e >= s.count || s.state[e] != kEntryChanged) continue;
+    const uint8_t* c = s.colorBytes[e];
+    uint8_t fixed[4];
+    displayBytes(c, mode, fixed);
+    const uint64_t o = y * t.bytesPerRow + x * bpp;
+    if (t.mask) writePixel<true>(c, fixed, o, t.mask[y * t.maskBytesPerRow + x], mode, showMask, t);
+    else writePixel<false>(c, fixed, o, 255, mode, showMask, t);
+  }
+}
+
+// By pixel, step two: the worker's band (the same pixels as its band in bands), written in pixel
+// order through the table's index. A new destination gets the source's bytes wherever nothing
+// else is written.
+void writeRows(HueShiftThreadArgs* args) {
+  const HueShiftTableSchedule& s = *args->table;
   const PixelManipulationOffsets& src = args->source;
   WriteTarget t = makeTarget(src, args->destination, args->mask);
   if (s.copySource) t.source = src.bitmapData;
-  const int mode = args->parameters.maskToShow;
-  const bool showMask = args->parameters.applyMaskToDisplay;
   const uint64_t b = args->index, W = t.pixelsWide, bpp = uint64_t(src.bytesPerPixel);
+  const uint64_t bpr = t.bytesPerRow, used = W * bpp;
   const uint64_t p0 = s.pixels * b / s.workers, p1 = s.pixels * (b + 1) / s.workers;
   const bool plain = t.packed && !src.isPlanar && bpp == (t.hasAlpha ? 4u : 3u);
-  bool copyPixels = s.copySource;
-  if (s.copySource && !plain) {
+  if (!plain && s.copySource) {
     // Bytes other than the colour's: the band copied whole first, as bands does.
     const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
     const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
@@ -353,30 +418,19 @@ void streamBand(HueShiftThreadArgs* args) {
       const uint64_t base = uint64_t(plane) * s.planeBytes;
       std::memcpy(args->destination.bitmapData + base + lo, src.bitmapData + base + lo, copyEnd - lo);
     }
-    copyPixels = false;
   }
-  const uint64_t used = W * bpp;
   for (uint64_t p = p0; p < p1;) {
     const uint64_t y = p / W, x0 = p % W, x1 = std::min(W, x0 + (p1 - p));
     p += x1 - x0;
     if (!plain) {
-      for (uint64_t x = x0; x < x1; ++x) {
-        const uint32_t e = s.entryOfPixel[y * W + x];
-        if (e >= s.count || s.state[e] != kEntryChanged) continue;
-        const uint8_t* c = s.colorBytes[e];
-        uint8_t fixed[4];
-        displayBytes(c, mode, fixed);
-        const uint64_t o = y * t.bytesPerRow + x * bpp;
-        if (t.mask) writePixel<true>(c, fixed, o, t.mask[y * t.maskBytesPerRow + x], mode, showMask, t);
-        else writePixel<false>(c, fixed, o, 255, mode, showMask, t);
-      }
+      writeRowAnyLayout(s, args, t, y, x0, x1);
       continue;
     }
-    if (bpp == 4) streamRowOf<4>(s, t, y, x0, x1, mode, showMask, copyPixels);
-    else streamRowOf<3>(s, t, y, x0, x1, mode, showMask, copyPixels);
+    if (bpp == 4) streamRowOf<4>(s, args, t, y, x0, x1, s.copySource);
+    else streamRowOf<3>(s, args, t, y, x0, x1, s.copySource);
     // The bytes after a row's last pixel go with that pixel.
-    if (copyPixels && x1 == W && used < t.bytesPerRow)
-      std::memcpy(t.data + y * t.bytesPerRow + used, src.bitmapData + y * t.bytesPerRow + used, t.bytesPerRow - used);
+    if (s.copySource && x1 == W && used < bpr)
+      std::memcpy(t.data + y * bpr + used, src.bitmapData + y * bpr + used, bpr - used);
   }
 }
 
@@ -388,9 +442,9 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
     if (wait) s.phase.arrive_and_wait();
     writeBand(args);
   } else if (s.chosen == HueShiftTableWrites::ByPixel) {
-    computeEntries(args);
+    computePixelWords(args);
     if (wait) s.phase.arrive_and_wait();
-    streamBand(args);
+    writeRows(args);
   } else {
     writeEntries(args);
   }
@@ -411,6 +465,10 @@ void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w
   // Nothing to copy: only the changed pixels are written.
   if (!s->copySource && w == HueShiftTableWrites::Bands) w = HueShiftTableWrites::ByEntry;
   if (w == HueShiftTableWrites::ByPixel && !s->entryOfPixel) w = HueShiftTableWrites::ByEntry;
+  if (w == HueShiftTableWrites::ByPixel) {
+    s->pixelWords.reset(new (std::nothrow) uint32_t[s->count]);
+    if (!s->pixelWords) w = HueShiftTableWrites::ByEntry;
+  }
   if (w == HueShiftTableWrites::Bands) {
     s->bandEnds.reset(new (std::nothrow) uint32_t[s->count * s->workers]);
     if (!s->bandEnds) w = HueShiftTableWrites::ByEntry;

@@ -55,6 +55,10 @@ struct HueShiftTableSchedule {
   std::unique_ptr<uint8_t[][4]> colorBytes;
   std::unique_ptr<uint8_t[]> state;
   std::unique_ptr<uint32_t[]> bandEnds;
+  // By pixel into a new destination without a mask: per entry, the four bytes its pixels get
+  // (valid when no entry is invalid).
+  std::unique_ptr<uint32_t[]> pixelWords;
+  std::atomic<bool> anyInvalid{false};
   std::atomic<uint64_t> nextEntry{0};
   std::atomic<uint64_t> nextSample{0};
   std::atomic<uint64_t> nextWrite{0};
