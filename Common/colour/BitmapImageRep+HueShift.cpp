@@ -201,6 +201,7 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     HueShiftTableSchedule s(n);
     s.copySource = fresh;
     s.xyzToRgb = xyzToRgb;
+    if (!(so.hasAlpha && so.alphaPremultiplied)) LWFillHueShiftByteThresholds(&s.bytes, p.imageGamma);
     if (!prepareTableSchedule(s, p, so)) return nullptr;
     // The display masks write every pixel: by pixel, or without the table's index by entry, with
     // no copy. Otherwise the workers estimate.

@@ -1,6 +1,8 @@
 // The colour-table worker of the hue shift (8-bit images): one computation per distinct
 // colour, then plain writes of that colour to its pixels, each worker in its own band.
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -122,9 +124,28 @@ void writeRangeByMask(const uint8_t c[4], const uint32_t* loc, const uint32_t* e
   else writeRange<false>(c, loc, end, lo, hi, mode, applyMaskToDisplay, t);
 }
 
+// A channel's byte the plain way.
+inline uint8_t byteByPow(double v, double gamma) {
+  double x = std::pow(v, gamma);
+  LWClampInPlace(&x, 0.0, 1.0);
+  return uint8_t(lw_detail::roundToScale(x, 255.0));
+}
+
+inline uint8_t byteOf(double v, const HueShiftByteThresholds& t) {
+  if (!(v >= 0.0) || t.window == 0.0) return byteByPow(v, t.gamma);
+  // The last start at or below v.
+  unsigned b = 0;
+  for (unsigned step = 128; step > 0; step >>= 1)
+    if (t.start[b + step] <= v) b += step;
+  if ((b > 0 && v < t.start[b] * (1.0 + t.window)) || (b < 255 && v >= t.start[b + 1] * (1.0 - t.window)))
+    return byteByPow(v, t.gamma);
+  return uint8_t(b);
+}
+
 // The entry's display colour as bytes; false when nothing is to be written for it.
 bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftParameters* p,
-                     const PixelManipulationOffsets& src, const Matrix3x3* xyzToRgb, uint8_t out[4]) {
+                     const PixelManipulationOffsets& src, const Matrix3x3* xyzToRgb, const HueShiftByteThresholds& t,
+                     uint8_t out[4]) {
   const uint64_t model = p->colorSpaceModel;
   ModelColor m = modelColorFromComponents(entry.components, model);
   if (p->maskToShow == 2 || p->maskToShow == 3) {
@@ -135,10 +156,17 @@ bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftPara
   }
   ColorRecord rgb;
   if (!(shiftedDisplayColor(&m, model, p, xyzToRgb, Path::ColorTable, &rgb) > 0.0)) return false;
-  LWPowGammaRGB(&rgb, p->imageGamma);
-  if (src.alphaPremultiplied) LWPremultiplyRGBA(&rgb);
-  LWClampRGBA(&rgb);
-  LWRGBAToBytes(rgb.c, out);
+  if (src.alphaPremultiplied) {
+    LWPowGammaRGB(&rgb, p->imageGamma);
+    LWPremultiplyRGBA(&rgb);
+    LWClampRGBA(&rgb);
+    LWRGBAToBytes(rgb.c, out);
+    return true;
+  }
+  for (int i = 0; i < 3; ++i) out[i] = byteOf(rgb.c[i], t);
+  double a = rgb.c[3];
+  LWClampInPlace(&a, 0.0, 1.0);
+  out[3] = uint8_t(lw_detail::roundToScale(a, 255.0));
   return true;
 }
 
@@ -164,7 +192,7 @@ namespace {
 inline void computeEntry(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t e) {
   const color_table_lch_entry_info& entry = s.colors[e];
   if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) s.state[e] = kEntryInvalid;
-  else if (entryColorBytes(entry, &args->parameters, args->source, &s.xyzToRgb, s.colorBytes[e])) s.state[e] = kEntryChanged;
+  else if (entryColorBytes(entry, &args->parameters, args->source, &s.xyzToRgb, s.bytes, s.colorBytes[e])) s.state[e] = kEntryChanged;
   else s.state[e] = kEntryUnchanged;
 }
 
@@ -451,6 +479,42 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
 }
 
 }  // namespace
+
+void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma) {
+  t->gamma = gamma;
+  t->window = 0.0;
+  if (!(gamma > 0.0) || !std::isfinite(gamma)) return;
+  // Outside the window, v^gamma differs from a start's by far more than pow's error.
+  const double window = 1e-9 / std::min(gamma, 1.0);
+  if (!(window < 1e-3)) return;
+  t->start[0] = 0.0;
+  auto bits = [](double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    return u;
+  };
+  auto value = [](uint64_t u) {
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+  };
+  for (unsigned b = 1; b < 256; ++b) {
+    // Non-negative doubles order as their bits: bisect between a value below b and one at b or more.
+    uint64_t lo = bits(0.0), hi = bits(1.0);
+    const double guess = std::pow((b - 0.5) / 255.0, 1.0 / gamma);
+    if (std::isfinite(guess) && guess > 0.0) {
+      const double below = guess * (1.0 - 1e-10), above = std::min(1.0, guess * (1.0 + 1e-10));
+      if (byteByPow(below, gamma) < b && byteByPow(above, gamma) >= b) lo = bits(below), hi = bits(above);
+    }
+    while (hi - lo > 1) {
+      const uint64_t mid = lo + (hi - lo) / 2;
+      if (byteByPow(value(mid), gamma) >= b) hi = mid;
+      else lo = mid;
+    }
+    t->start[b] = value(hi);
+  }
+  t->window = window;
+}
 
 void HueShiftTablePhaseEnd::operator()() noexcept {
   HueShiftTableSchedule& s = *schedule;

@@ -19,6 +19,17 @@ enum : uint8_t { kEntryUnchanged = 0, kEntryChanged = 1, kEntryInvalid = 2 };
 
 struct HueShiftTableSchedule;
 
+// The 8-bit sample of a linear value as the workers write it, byte = round(255 clamp(v^gamma)),
+// found among the linear values where each byte begins instead of by a pow. Values within a
+// small window around one of those (where pow's rounding might matter) and negative ones take
+// the pow, so every byte is the same.
+struct HueShiftByteThresholds {
+  double gamma = 1.0;
+  double window = 0.0;   // relative; 0: not filled, every value takes the pow
+  double start[256]{};   // start[b]: the smallest value whose byte is b or more (start[0] = 0)
+};
+void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma);
+
 // Runs once when every worker has reached the barrier: decides how the writes are shared.
 struct HueShiftTablePhaseEnd {
   HueShiftTableSchedule* schedule;
@@ -50,6 +61,7 @@ struct HueShiftTableSchedule {
   uint64_t planeBytes = 0;
   int64_t planes = 1;
   Matrix3x3 xyzToRgb{};
+  HueShiftByteThresholds bytes;  // filled unless alpha is premultiplied
   // Per entry: its display colour's bytes and its state; with bands also (workers x count) the
   // index in locations where its pixels of band i end.
   std::unique_ptr<uint8_t[][4]> colorBytes;
