@@ -426,27 +426,11 @@ void writeRowAnyLayout(const HueShiftTableSchedule& s, const HueShiftThreadArgs*
   }
 }
 
-// By pixel, step two: the worker's band (the same pixels as its band in bands), written in pixel
-// order through the table's index. A new destination gets the source's bytes wherever nothing
-// else is written.
-void writeRows(HueShiftThreadArgs* args) {
-  const HueShiftTableSchedule& s = *args->table;
-  const PixelManipulationOffsets& src = args->source;
-  WriteTarget t = makeTarget(src, args->destination, args->mask);
-  if (s.copySource) t.source = src.bitmapData;
-  const uint64_t b = args->index, W = t.pixelsWide, bpp = uint64_t(src.bytesPerPixel);
+// By pixel, step two: pixels [p0, p1) in pixel order through the table's index.
+void writePixels(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t, bool plain,
+                 uint64_t p0, uint64_t p1) {
+  const uint64_t W = t.pixelsWide, bpp = uint64_t(args->source.bytesPerPixel);
   const uint64_t bpr = t.bytesPerRow, used = W * bpp;
-  const uint64_t p0 = s.pixels * b / s.workers, p1 = s.pixels * (b + 1) / s.workers;
-  const bool plain = t.packed && !src.isPlanar && bpp == (t.hasAlpha ? 4u : 3u);
-  if (!plain && s.copySource) {
-    // Bytes other than the colour's: the band copied whole first, as bands does.
-    const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
-    const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
-    for (int64_t plane = 0; plane < s.planes; ++plane) {
-      const uint64_t base = uint64_t(plane) * s.planeBytes;
-      std::memcpy(args->destination.bitmapData + base + lo, src.bitmapData + base + lo, copyEnd - lo);
-    }
-  }
   for (uint64_t p = p0; p < p1;) {
     const uint64_t y = p / W, x0 = p % W, x1 = std::min(W, x0 + (p1 - p));
     p += x1 - x0;
@@ -458,7 +442,46 @@ void writeRows(HueShiftThreadArgs* args) {
     else streamRowOf<3>(s, args, t, y, x0, x1, s.copySource);
     // The bytes after a row's last pixel go with that pixel.
     if (s.copySource && x1 == W && used < bpr)
-      std::memcpy(t.data + y * bpr + used, src.bitmapData + y * bpr + used, bpr - used);
+      std::memcpy(t.data + y * bpr + used, t.source + y * bpr + used, bpr - used);
+  }
+}
+
+// By pixel, step two: the bands of bands, each split into pieces claimed in order. A worker
+// starts with its own band (its own pages of a new destination) and then takes what is left of
+// the others', so one held up by the machine's other work delays nobody. In other layouts each
+// worker copies its band whole first and keeps to it. A new destination gets the source's bytes
+// wherever nothing else is written.
+constexpr uint64_t kPixelsPerPiece = 32768;
+void writeRows(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  const PixelManipulationOffsets& src = args->source;
+  WriteTarget t = makeTarget(src, args->destination, args->mask);
+  if (s.copySource) t.source = src.bitmapData;
+  const uint64_t b = args->index, bpp = uint64_t(src.bytesPerPixel);
+  const bool plain = t.packed && !src.isPlanar && bpp == (t.hasAlpha ? 4u : 3u);
+  auto band = [&s](uint64_t i) { return std::pair<uint64_t, uint64_t>(s.pixels * i / s.workers, s.pixels * (i + 1) / s.workers); };
+  if (!plain || !s.pieces) {
+    if (!plain && s.copySource) {
+      // Bytes other than the colour's: the band copied whole first, as bands does.
+      const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
+      const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
+      for (int64_t plane = 0; plane < s.planes; ++plane) {
+        const uint64_t base = uint64_t(plane) * s.planeBytes;
+        std::memcpy(args->destination.bitmapData + base + lo, src.bitmapData + base + lo, copyEnd - lo);
+      }
+    }
+    const auto [p0, p1] = band(b);
+    writePixels(s, args, t, plain, p0, p1);
+    return;
+  }
+  for (uint64_t k = 0; k < s.workers; ++k) {
+    const uint64_t i = (b + k) % s.workers;
+    const auto [p0, p1] = band(i);
+    for (;;) {
+      const uint64_t q0 = p0 + s.pieces[i].fetch_add(1, std::memory_order_relaxed) * kPixelsPerPiece;
+      if (q0 >= p1) break;
+      writePixels(s, args, t, true, q0, std::min(p1, q0 + kPixelsPerPiece));
+    }
   }
 }
 
@@ -532,6 +555,7 @@ void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w
   if (w == HueShiftTableWrites::ByPixel) {
     s->pixelWords.reset(new (std::nothrow) uint32_t[s->count]);
     if (!s->pixelWords) w = HueShiftTableWrites::ByEntry;
+    s->pieces.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());  // none: each keeps to its band
   }
   if (w == HueShiftTableWrites::Bands) {
     s->bandEnds.reset(new (std::nothrow) uint32_t[s->count * s->workers]);

@@ -40,8 +40,8 @@ struct HueShiftTablePhaseEnd {
 // workers first estimate how many pixels change. Then either bands (the entries' colours and where
 // each changed entry's pixels fall into the workers' bands, then each worker copies and writes its
 // own band), by entry (entries claimed in chunks, each computed and written to all its pixels) or
-// by pixel (the entries' colours, then each worker writes its band in pixel order through the
-// table's index). Bands and by pixel share the same bands.
+// by pixel (the entries' colours, then the bands written in pixel order through the table's
+// index, in pieces that a worker done with its own band takes from the others').
 struct HueShiftTableSchedule {
   explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
@@ -71,6 +71,8 @@ struct HueShiftTableSchedule {
   // (valid when no entry is invalid).
   std::unique_ptr<uint32_t[]> pixelWords;
   std::atomic<bool> anyInvalid{false};
+  // By pixel: per band, the pieces of it claimed so far.
+  std::unique_ptr<std::atomic<uint64_t>[]> pieces;
   std::atomic<uint64_t> nextEntry{0};
   std::atomic<uint64_t> nextSample{0};
   std::atomic<uint64_t> nextWrite{0};
