@@ -327,7 +327,8 @@ void computePixelWords(HueShiftThreadArgs* args) {
       uint8_t c[4] = {0, 0, 0, 0};
       if (s.state[e] == kEntryChanged) {
         displayBytes(s.colorBytes[e], mode, c);
-      } else if (s.state[e] == kEntryUnchanged && s.colors[e].locationCount > 0) {
+      } else if (s.state[e] == kEntryUnchanged && s.colors[e].locationCount > 0 &&
+                 s.locations[s.colors[e].firstLocation] < s.bandStart[s.workers]) {
         const uint8_t* px = src.bitmapData + s.locations[s.colors[e].firstLocation];
         c[0] = px[src.redOffset], c[1] = px[src.greenOffset], c[2] = px[src.blueOffset];
         c[3] = src.hasAlpha ? px[src.alphaOffset] : uint8_t(255);
