@@ -140,16 +140,22 @@ void BM_HueShift8_WholeCircle(benchmark::State& s) { runShift(s, 8, Selection::W
 void BM_HueShift8_Range60(benchmark::State& s) { runShift(s, 8, Selection::Range60, 0); }
 void BM_HueShift8_BlackMask(benchmark::State& s) { runShift(s, 8, Selection::Range60, 2); }
 void BM_HueShift16_WholeCircle(benchmark::State& s) { runShift(s, 16, Selection::WholeCircle, 0); }
-// The two ways of sharing the 8-bit writes, forced.
+// The three ways of sharing the 8-bit writes, forced.
 void BM_HueShift8_WholeCircle_Bands(benchmark::State& s) {
   runShift(s, 8, Selection::WholeCircle, 0, HueShiftTableWrites::Bands);
 }
 void BM_HueShift8_WholeCircle_ByEntry(benchmark::State& s) {
   runShift(s, 8, Selection::WholeCircle, 0, HueShiftTableWrites::ByEntry);
 }
+void BM_HueShift8_WholeCircle_ByPixel(benchmark::State& s) {
+  runShift(s, 8, Selection::WholeCircle, 0, HueShiftTableWrites::ByPixel);
+}
 void BM_HueShift8_Range60_Bands(benchmark::State& s) { runShift(s, 8, Selection::Range60, 0, HueShiftTableWrites::Bands); }
 void BM_HueShift8_Range60_ByEntry(benchmark::State& s) {
   runShift(s, 8, Selection::Range60, 0, HueShiftTableWrites::ByEntry);
+}
+void BM_HueShift8_Range60_ByPixel(benchmark::State& s) {
+  runShift(s, 8, Selection::Range60, 0, HueShiftTableWrites::ByPixel);
 }
 
 BENCHMARK(BM_MemcpyPhotoPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -159,8 +165,10 @@ BENCHMARK(BM_HueShift8_BlackMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift16_WholeCircle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_WholeCircle_Bands)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_WholeCircle_ByEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8_WholeCircle_ByPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_Range60_Bands)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_Range60_ByEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8_Range60_ByPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -127,6 +127,42 @@ bool orderEntries(const color_table_lch_entry_info* in, size_t k, int64_t model,
   return true;
 }
 
+// For every pixel, the entry it belongs to. The divisions are by constants in the common layouts.
+// The threads first touch their own share of the index, so that its pages are faulted in side by
+// side rather than fought over, then each takes entries holding an equal share of the pixels.
+bool indexPixels(const PixelManipulationOffsets& o, const color_table_lch_entry_info* colors, size_t k,
+                 const uint32_t* locations, uint64_t n, uint32_t* entryOfPixel) {
+  LWLargeBuffer<uint64_t> before{k + 1};  // pixels of the entries before each
+  if (!before) return false;
+  before[0] = 0;
+  for (size_t i = 0; i < k; ++i) before[i + 1] = before[i] + colors[i].locationCount;
+  LWParallelFor(size_t(n), size_t(1) << 20, [&](size_t begin, size_t end) {
+    std::memset(entryOfPixel + begin, 0, (end - begin) * sizeof(uint32_t));
+  });
+  const uint32_t bpr = uint32_t(o.bytesPerRow), bpp = uint32_t(o.bytesPerPixel), w = uint32_t(o.pixelsWide);
+  const unsigned threads = unsigned(std::clamp<uint64_t>(n >> 20, 1, LWProcessorCount()));
+  auto fill = [&](auto pixelOf) {
+    LWRunOnThreads(threads, [&](unsigned t, unsigned count) {
+      const uint64_t* b = before.get();
+      const size_t first = size_t(std::lower_bound(b, b + k, n * t / count) - b);
+      const size_t last = size_t(std::lower_bound(b, b + k, n * (t + 1) / count) - b);
+      for (size_t i = first; i < last; ++i) {
+        const uint32_t* loc = locations + colors[i].firstLocation;
+        const uint32_t* end = loc + colors[i].locationCount;
+        for (; loc != end; ++loc) entryOfPixel[pixelOf(*loc)] = uint32_t(i);
+      }
+    });
+  };
+  if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 4) fill([](uint32_t l) { return l / 4; });
+  else if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 3) fill([](uint32_t l) { return l / 3; });
+  else
+    fill([bpr, bpp, w](uint32_t l) {
+      const uint32_t y = l / bpr;
+      return y * w + (l - y * bpr) / bpp;
+    });
+  return true;
+}
+
 }  // namespace
 
 LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, double gamma, int64_t model) {
@@ -188,8 +224,15 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
   if (!orderEntries(converted.get(), k, model, storage->colors.get()))
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
 
+  // The index is an aid to the hue shift, which does without it when memory is short.
+  storage->entryOfPixel = LWLargeBuffer<uint32_t>(size_t(n));
+  if (storage->entryOfPixel &&
+      !indexPixels(o, storage->colors.get(), k, storage->locations.get(), n, storage->entryOfPixel.get()))
+    storage->entryOfPixel = LWLargeBuffer<uint32_t>();
+
   table.count = k;
   table.colors = storage->colors.get();
+  table.entryOfPixel = storage->entryOfPixel.get();
   table.locations = storage->locations.get();
   table.locationCount = n;
   table.storage = std::move(storage);
@@ -285,6 +328,7 @@ void LWFreeLChColorTable(LChColorTable* table) {
   table->storage.reset();
   table->colors = nullptr;
   table->locations = nullptr;
+  table->entryOfPixel = nullptr;
   table->count = 0;
   table->locationCount = 0;
   table->status = LChColorTableStatus::Empty;

@@ -88,6 +88,7 @@ bool prepareTableSchedule(HueShiftTableSchedule& s, const HueShiftParameters& p,
   s.colors = t.colors;
   s.locations = t.locations;
   s.locationCount = t.locationCount;
+  s.entryOfPixel = t.entryOfPixel;
   const uint64_t W = uint64_t(src.pixelsWide), H = uint64_t(src.pixelsHigh);
   const uint64_t bpr = uint64_t(src.bytesPerRow), bpp = uint64_t(src.bytesPerPixel);
   const uint64_t pixels = W * H, n = s.workers;
@@ -200,11 +201,16 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     HueShiftTableSchedule s(n);
     s.copySource = fresh;
     s.xyzToRgb = xyzToRgb;
+    if (!(so.hasAlpha && so.alphaPremultiplied)) LWFillHueShiftByteThresholds(&s.bytes, p.imageGamma);
     if (!prepareTableSchedule(s, p, so)) return nullptr;
-    // The display masks write every pixel: by entry, with no copy. Otherwise the workers estimate.
-    if (options.tableWrites != HueShiftTableWrites::Automatic || !fresh || p.maskToShow == 2 || p.maskToShow == 3)
-      LWChooseHueShiftTableWrites(&s, options.tableWrites == HueShiftTableWrites::Bands ? HueShiftTableWrites::Bands
-                                                                                          : HueShiftTableWrites::ByEntry);
+    // The display masks write every pixel: by pixel, or without the table's index by entry, with
+    // no copy. Otherwise the workers estimate.
+    if (options.tableWrites != HueShiftTableWrites::Automatic)
+      LWChooseHueShiftTableWrites(&s, options.tableWrites);
+    else if (p.maskToShow == 2 || p.maskToShow == 3)
+      LWChooseHueShiftTableWrites(&s, HueShiftTableWrites::ByPixel);
+    else if (!fresh && !s.entryOfPixel)
+      LWChooseHueShiftTableWrites(&s, HueShiftTableWrites::ByEntry);
     for (HueShiftThreadArgs& a : args) a.table = &s;
     runWorkers(
         args, LWHueShiftColorTableThread, [&s] { s.phase.arrive_and_drop(); }, LWHueShiftColorTableFinish);

@@ -20,9 +20,11 @@ std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& 
 // How the workers of an 8-bit shift share the writes. All give the same bytes, and each pixel is
 // written by exactly one worker.
 enum class HueShiftTableWrites {
-  Automatic,  // bands when few pixels change and the destination is new, else by entry
+  Automatic,  // when few pixels change, bands (new destination) or by entry; else by pixel
   Bands,      // each worker copies its band of the image, then writes the changed pixels in it
   ByEntry,    // each worker writes every pixel of the colours it claims
+  ByPixel,    // each worker writes its band of the image in pixel order, through the table's
+              // index of each pixel's entry (by entry when the table has none)
 };
 
 // For tests and benchmarks.

@@ -40,12 +40,16 @@ struct LChColorTable {
   const color_table_lch_entry_info* colors = nullptr;  // count entries, sorted by hue, lightness, chroma
   const uint32_t* locations = nullptr;  // one byte offset (y * bytesPerRow + x * bytesPerPixel) per pixel
   uint64_t locationCount = 0;
+  // Derived: the index in colors of pixel y * pixelsWide + x (locationCount of them), so that a
+  // pass in pixel order can find each pixel's entry; null when it could not be had.
+  const uint32_t* entryOfPixel = nullptr;
   LChColorTableStatus status = LChColorTableStatus::Empty;
   std::string error;  // set when status is neither Empty nor Built
 
   struct Storage {
     LWLargeBuffer<color_table_lch_entry_info> colors;
     LWLargeBuffer<uint32_t> locations;
+    LWLargeBuffer<uint32_t> entryOfPixel;
   };
   std::shared_ptr<const Storage> storage;
 

@@ -1,5 +1,8 @@
 // The colour-table worker of the hue shift (8-bit images): one computation per distinct
 // colour, then plain writes of that colour to its pixels, each worker in its own band.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -49,15 +52,57 @@ WriteTarget makeTarget(const PixelManipulationOffsets& src, const PixelManipulat
   return t;
 }
 
+// Writes c to the pixel at byte offset o (mask value M; 255 without a mask). fixed: what an
+// unmasked pixel gets, c or in mode 3 its inverse.
+template <bool kMasked>
+inline void writePixel(const uint8_t c[4], const uint8_t fixed[4], uint64_t o, unsigned M, int mode,
+                       bool applyMaskToDisplay, const WriteTarget& t) {
+  uint8_t* px = t.data + o;
+  if constexpr (!kMasked) {
+    if (t.packed) {
+      std::memcpy(px, fixed, t.hasAlpha ? 4 : 3);
+    } else {
+      px[t.red] = fixed[0], px[t.green] = fixed[1], px[t.blue] = fixed[2];
+      if (t.hasAlpha) px[t.alpha] = fixed[3];
+    }
+    return;
+  }
+  uint8_t* const channels[3] = {px + t.red, px + t.green, px + t.blue};
+  if (mode == 3) {
+    for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(255 - (applyMaskToDisplay ? c[i] * M / 255 : c[i]));
+  } else if (mode == 2) {
+    for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(applyMaskToDisplay ? c[i] * M / 255 : c[i]);
+  } else if (M == 255) {
+    for (int i = 0; i < 3; ++i) *channels[i] = c[i];
+  } else if (M == 0) {
+    if (t.source) {
+      const uint8_t* from = t.source + o;
+      px[t.red] = from[t.red], px[t.green] = from[t.green], px[t.blue] = from[t.blue];
+      if (t.hasAlpha) px[t.alpha] = from[t.alpha];
+    }
+    return;
+  } else {
+    const uint8_t* old = t.source ? t.source + o : px;
+    const uint8_t olds[3] = {old[t.red], old[t.green], old[t.blue]};
+    for (int i = 0; i < 3; ++i) *channels[i] = uint8_t((olds[i] * (255 - M) + c[i] * M) / 255);
+  }
+  if (t.hasAlpha) px[t.alpha] = c[3];
+}
+
+inline void displayBytes(const uint8_t c[4], int mode, uint8_t fixed[4]) {
+  std::memcpy(fixed, c, 4);
+  if (mode == 3)
+    for (int i = 0; i < 3; ++i) fixed[i] = uint8_t(255 - c[i]);
+}
+
 // Writes c to the locations in [loc, end) that lie in [lo, hi).
 template <bool kMasked>
 void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, int mode,
                 bool applyMaskToDisplay, const WriteTarget& t) {
   constexpr ptrdiff_t kAhead = 8;  // the pixels lie all over the image: ask for them early
   // Without a mask every mode writes one fixed colour: mode 3 its inverse.
-  uint8_t fixed[4] = {c[0], c[1], c[2], c[3]};
-  if (mode == 3)
-    for (int i = 0; i < 3; ++i) fixed[i] = uint8_t(255 - c[i]);
+  uint8_t fixed[4];
+  displayBytes(c, mode, fixed);
   for (; loc != end; ++loc) {
     if (end - loc > kAhead) __builtin_prefetch(t.data + loc[kAhead], 1);
     const uint64_t o = *loc;
@@ -69,36 +114,7 @@ void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, ui
       if (x >= t.pixelsWide) continue;
       M = t.mask[uint64_t(y) * t.maskBytesPerRow + x];
     }
-    uint8_t* px = t.data + o;
-    if constexpr (!kMasked) {
-      if (t.packed) {
-        std::memcpy(px, fixed, t.hasAlpha ? 4 : 3);
-      } else {
-        px[t.red] = fixed[0], px[t.green] = fixed[1], px[t.blue] = fixed[2];
-        if (t.hasAlpha) px[t.alpha] = fixed[3];
-      }
-      continue;
-    }
-    uint8_t* const channels[3] = {px + t.red, px + t.green, px + t.blue};
-    if (mode == 3) {
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(255 - (applyMaskToDisplay ? c[i] * M / 255 : c[i]));
-    } else if (mode == 2) {
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(applyMaskToDisplay ? c[i] * M / 255 : c[i]);
-    } else if (M == 255) {
-      for (int i = 0; i < 3; ++i) *channels[i] = c[i];
-    } else if (M == 0) {
-      if (t.source) {
-        const uint8_t* from = t.source + o;
-        px[t.red] = from[t.red], px[t.green] = from[t.green], px[t.blue] = from[t.blue];
-        if (t.hasAlpha) px[t.alpha] = from[t.alpha];
-      }
-      continue;
-    } else {
-      const uint8_t* old = t.source ? t.source + o : px;
-      const uint8_t olds[3] = {old[t.red], old[t.green], old[t.blue]};
-      for (int i = 0; i < 3; ++i) *channels[i] = uint8_t((olds[i] * (255 - M) + c[i] * M) / 255);
-    }
-    if (t.hasAlpha) px[t.alpha] = c[3];
+    writePixel<kMasked>(c, fixed, o, M, mode, applyMaskToDisplay, t);
   }
 }
 
@@ -108,9 +124,28 @@ void writeRangeByMask(const uint8_t c[4], const uint32_t* loc, const uint32_t* e
   else writeRange<false>(c, loc, end, lo, hi, mode, applyMaskToDisplay, t);
 }
 
+// A channel's byte the plain way.
+inline uint8_t byteByPow(double v, double gamma) {
+  double x = std::pow(v, gamma);
+  LWClampInPlace(&x, 0.0, 1.0);
+  return uint8_t(lw_detail::roundToScale(x, 255.0));
+}
+
+inline uint8_t byteOf(double v, const HueShiftByteThresholds& t) {
+  if (!(v >= 0.0) || t.window == 0.0) return byteByPow(v, t.gamma);
+  // The last start at or below v.
+  unsigned b = 0;
+  for (unsigned step = 128; step > 0; step >>= 1)
+    if (t.start[b + step] <= v) b += step;
+  if ((b > 0 && v < t.start[b] * (1.0 + t.window)) || (b < 255 && v >= t.start[b + 1] * (1.0 - t.window)))
+    return byteByPow(v, t.gamma);
+  return uint8_t(b);
+}
+
 // The entry's display colour as bytes; false when nothing is to be written for it.
 bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftParameters* p,
-                     const PixelManipulationOffsets& src, const Matrix3x3* xyzToRgb, uint8_t out[4]) {
+                     const PixelManipulationOffsets& src, const Matrix3x3* xyzToRgb, const HueShiftByteThresholds& t,
+                     uint8_t out[4]) {
   const uint64_t model = p->colorSpaceModel;
   ModelColor m = modelColorFromComponents(entry.components, model);
   if (p->maskToShow == 2 || p->maskToShow == 3) {
@@ -121,10 +156,17 @@ bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftPara
   }
   ColorRecord rgb;
   if (!(shiftedDisplayColor(&m, model, p, xyzToRgb, Path::ColorTable, &rgb) > 0.0)) return false;
-  LWPowGammaRGB(&rgb, p->imageGamma);
-  if (src.alphaPremultiplied) LWPremultiplyRGBA(&rgb);
-  LWClampRGBA(&rgb);
-  LWRGBAToBytes(rgb.c, out);
+  if (src.alphaPremultiplied) {
+    LWPowGammaRGB(&rgb, p->imageGamma);
+    LWPremultiplyRGBA(&rgb);
+    LWClampRGBA(&rgb);
+    LWRGBAToBytes(rgb.c, out);
+    return true;
+  }
+  for (int i = 0; i < 3; ++i) out[i] = byteOf(rgb.c[i], t);
+  double a = rgb.c[3];
+  LWClampInPlace(&a, 0.0, 1.0);
+  out[3] = uint8_t(lw_detail::roundToScale(a, 255.0));
   return true;
 }
 
@@ -150,7 +192,7 @@ namespace {
 inline void computeEntry(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t e) {
   const color_table_lch_entry_info& entry = s.colors[e];
   if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) s.state[e] = kEntryInvalid;
-  else if (entryColorBytes(entry, &args->parameters, args->source, &s.xyzToRgb, s.colorBytes[e])) s.state[e] = kEntryChanged;
+  else if (entryColorBytes(entry, &args->parameters, args->source, &s.xyzToRgb, s.bytes, s.colorBytes[e])) s.state[e] = kEntryChanged;
   else s.state[e] = kEntryUnchanged;
 }
 
@@ -266,6 +308,184 @@ void writeEntries(HueShiftThreadArgs* args) {
   }
 }
 
+// By pixel, step one: every entry's state and display colour and, for a new destination without
+// a mask, what each of its pixels gets: the display colour (inverted in mode 3) or the source's
+// bytes (every pixel of an entry has the same).
+void computePixelWords(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  const PixelManipulationOffsets& src = args->source;
+  const bool words = s.copySource && !args->mask.bitmapData;
+  const int mode = args->parameters.maskToShow;
+  bool invalid = false;
+  for (;;) {
+    const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
+    if (begin >= s.count) break;
+    const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
+    for (uint64_t e = begin; e < end; ++e) {
+      computeEntry(s, args, e);
+      if (!words) continue;
+      uint8_t c[4] = {0, 0, 0, 0};
+      if (s.state[e] == kEntryChanged) {
+        displayBytes(s.colorBytes[e], mode, c);
+      } else if (s.state[e] == kEntryUnchanged && s.colors[e].locationCount > 0 &&
+                 s.locations[s.colors[e].firstLocation] < s.bandStart[s.workers]) {
+        const uint8_t* px = src.bitmapData + s.locations[s.colors[e].firstLocation];
+        c[0] = px[src.redOffset], c[1] = px[src.greenOffset], c[2] = px[src.blueOffset];
+        c[3] = src.hasAlpha ? px[src.alphaOffset] : uint8_t(255);
+      } else {
+        invalid = true;
+      }
+      std::memcpy(&s.pixelWords[e], c, 4);
+    }
+  }
+  if (invalid) s.anyInvalid.store(true, std::memory_order_relaxed);
+}
+
+// Pixels [x0, x1) of row y of a new destination without a mask in the plain layouts (red, green,
+// blue and alpha bytes, nothing else, in this order), each from its entry's word.
+template <uint64_t bpp>
+void streamWords(const HueShiftTableSchedule& s, const WriteTarget& t, uint64_t y, uint64_t x0, uint64_t x1) {
+  const uint32_t* index = s.entryOfPixel + y * t.pixelsWide;
+  const uint32_t* words = s.pixelWords.get();
+  const uint64_t count = s.count;
+  uint8_t* row = t.data + y * t.bytesPerRow;
+  const uint8_t* from = t.source + y * t.bytesPerRow;
+  for (uint64_t x = x0; x < x1; ++x) {
+    const uint32_t e = index[x];
+    if (e < count) {
+      // Three-byte pixels: a four-byte store whose last byte the next pixel overwrites.
+      if (bpp == 4 || x + 1 < x1) std::memcpy(row + x * bpp, &words[e], 4);
+      else std::memcpy(row + x * bpp, &words[e], bpp);
+    } else {
+      std::memcpy(row + x * bpp, from + x * bpp, bpp);
+    }
+  }
+}
+
+// Pixels [x0, x1) of row y in the plain layouts, by entry state; with kCopy the unchanged ones
+// get the source's bytes.
+template <bool kMasked, bool kCopy, bool kInvert, uint64_t bpp>
+void streamRow(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t, uint64_t y,
+               uint64_t x0, uint64_t x1) {
+  const uint32_t* index = s.entryOfPixel + y * t.pixelsWide;
+  const uint8_t* maskRow = kMasked ? t.mask + y * t.maskBytesPerRow : nullptr;
+  const int mode = args->parameters.maskToShow;
+  const bool showMask = args->parameters.applyMaskToDisplay;
+  const uint64_t rowStart = y * t.bytesPerRow, count = s.count;
+  const uint8_t* state = s.state.get();
+  for (uint64_t x = x0; x < x1; ++x) {
+    const uint64_t o = rowStart + x * bpp;
+    const uint32_t e = index[x];
+    if (e < count && state[e] == kEntryChanged) {
+      const uint8_t* c = s.colorBytes[e];
+      if constexpr (kMasked) {
+        writePixel<true>(c, c, o, maskRow[x], mode, showMask, t);
+      } else if constexpr (kInvert) {
+        const uint8_t fixed[4] = {uint8_t(255 - c[0]), uint8_t(255 - c[1]), uint8_t(255 - c[2]), c[3]};
+        std::memcpy(t.data + o, fixed, bpp);
+      } else {
+        std::memcpy(t.data + o, c, bpp);
+      }
+    } else if constexpr (kCopy) {
+      std::memcpy(t.data + o, t.source + o, bpp);
+    }
+  }
+}
+
+template <uint64_t kBpp>
+void streamRowOf(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t, uint64_t y,
+                 uint64_t x0, uint64_t x1, bool copy) {
+  if (t.mask) {
+    if (copy) streamRow<true, true, false, kBpp>(s, args, t, y, x0, x1);
+    else streamRow<true, false, false, kBpp>(s, args, t, y, x0, x1);
+  } else if (copy && !s.anyInvalid.load(std::memory_order_relaxed)) {
+    streamWords<kBpp>(s, t, y, x0, x1);
+  } else if (args->parameters.maskToShow == 3) {
+    if (copy) streamRow<false, true, true, kBpp>(s, args, t, y, x0, x1);
+    else streamRow<false, false, true, kBpp>(s, args, t, y, x0, x1);
+  } else {
+    if (copy) streamRow<false, true, false, kBpp>(s, args, t, y, x0, x1);
+    else streamRow<false, false, false, kBpp>(s, args, t, y, x0, x1);
+  }
+}
+
+// Any other layout: the changed pixels among [x0, x1) of row y (the rest is copied beforehand).
+void writeRowAnyLayout(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t,
+                       uint64_t y, uint64_t x0, uint64_t x1) {
+  const int mode = args->parameters.maskToShow;
+  const bool showMask = args->parameters.applyMaskToDisplay;
+  const uint64_t bpp = uint64_t(args->source.bytesPerPixel);
+  for (uint64_t x = x0; x < x1; ++x) {
+    const uint32_t e = s.entryOfPixel[y * t.pixelsWide + x];
+    if (e >= s.count || s.state[e] != kEntryChanged) continue;
+    const uint8_t* c = s.colorBytes[e];
+    uint8_t fixed[4];
+    displayBytes(c, mode, fixed);
+    const uint64_t o = y * t.bytesPerRow + x * bpp;
+    if (t.mask) writePixel<true>(c, fixed, o, t.mask[y * t.maskBytesPerRow + x], mode, showMask, t);
+    else writePixel<false>(c, fixed, o, 255, mode, showMask, t);
+  }
+}
+
+// By pixel, step two: pixels [p0, p1) in pixel order through the table's index.
+void writePixels(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t, bool plain,
+                 uint64_t p0, uint64_t p1) {
+  const uint64_t W = t.pixelsWide, bpp = uint64_t(args->source.bytesPerPixel);
+  const uint64_t bpr = t.bytesPerRow, used = W * bpp;
+  for (uint64_t p = p0; p < p1;) {
+    const uint64_t y = p / W, x0 = p % W, x1 = std::min(W, x0 + (p1 - p));
+    p += x1 - x0;
+    if (!plain) {
+      writeRowAnyLayout(s, args, t, y, x0, x1);
+      continue;
+    }
+    if (bpp == 4) streamRowOf<4>(s, args, t, y, x0, x1, s.copySource);
+    else streamRowOf<3>(s, args, t, y, x0, x1, s.copySource);
+    // The bytes after a row's last pixel go with that pixel.
+    if (s.copySource && x1 == W && used < bpr)
+      std::memcpy(t.data + y * bpr + used, t.source + y * bpr + used, bpr - used);
+  }
+}
+
+// By pixel, step two: the bands of bands, each split into pieces claimed in order. A worker
+// starts with its own band (its own pages of a new destination) and then takes what is left of
+// the others', so one held up by the machine's other work delays nobody. In other layouts each
+// worker copies its band whole first and keeps to it. A new destination gets the source's bytes
+// wherever nothing else is written.
+constexpr uint64_t kPixelsPerPiece = 32768;
+void writeRows(HueShiftThreadArgs* args) {
+  HueShiftTableSchedule& s = *args->table;
+  const PixelManipulationOffsets& src = args->source;
+  WriteTarget t = makeTarget(src, args->destination, args->mask);
+  if (s.copySource) t.source = src.bitmapData;
+  const uint64_t b = args->index, bpp = uint64_t(src.bytesPerPixel);
+  const bool plain = t.packed && !src.isPlanar && bpp == (t.hasAlpha ? 4u : 3u);
+  auto band = [&s](uint64_t i) { return std::pair<uint64_t, uint64_t>(s.pixels * i / s.workers, s.pixels * (i + 1) / s.workers); };
+  if (!plain || !s.pieces) {
+    if (!plain && s.copySource) {
+      // Bytes other than the colour's: the band copied whole first, as bands does.
+      const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
+      const uint64_t copyEnd = b + 1 == s.workers ? s.planeBytes : hi;
+      for (int64_t plane = 0; plane < s.planes; ++plane) {
+        const uint64_t base = uint64_t(plane) * s.planeBytes;
+        std::memcpy(args->destination.bitmapData + base + lo, src.bitmapData + base + lo, copyEnd - lo);
+      }
+    }
+    const auto [p0, p1] = band(b);
+    writePixels(s, args, t, plain, p0, p1);
+    return;
+  }
+  for (uint64_t k = 0; k < s.workers; ++k) {
+    const uint64_t i = (b + k) % s.workers;
+    const auto [p0, p1] = band(i);
+    for (;;) {
+      const uint64_t q0 = p0 + s.pieces[i].fetch_add(1, std::memory_order_relaxed) * kPixelsPerPiece;
+      if (q0 >= p1) break;
+      writePixels(s, args, t, true, q0, std::min(p1, q0 + kPixelsPerPiece));
+    }
+  }
+}
+
 // A worker's writes, once the way of sharing them is chosen.
 void writeShare(HueShiftThreadArgs* args, bool wait) {
   HueShiftTableSchedule& s = *args->table;
@@ -273,6 +493,10 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
     computeAndSplitEntries(args);
     if (wait) s.phase.arrive_and_wait();
     writeBand(args);
+  } else if (s.chosen == HueShiftTableWrites::ByPixel) {
+    computePixelWords(args);
+    if (wait) s.phase.arrive_and_wait();
+    writeRows(args);
   } else {
     writeEntries(args);
   }
@@ -280,18 +504,60 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
 
 }  // namespace
 
+void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma) {
+  t->gamma = gamma;
+  t->window = 0.0;
+  if (!(gamma > 0.0) || !std::isfinite(gamma)) return;
+  // Outside the window, v^gamma differs from a start's by far more than pow's error.
+  const double window = 1e-9 / std::min(gamma, 1.0);
+  if (!(window < 1e-3)) return;
+  t->start[0] = 0.0;
+  auto bits = [](double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    return u;
+  };
+  auto value = [](uint64_t u) {
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+  };
+  for (unsigned b = 1; b < 256; ++b) {
+    // Non-negative doubles order as their bits: bisect between a value below b and one at b or more.
+    uint64_t lo = bits(0.0), hi = bits(1.0);
+    const double guess = std::pow((b - 0.5) / 255.0, 1.0 / gamma);
+    if (std::isfinite(guess) && guess > 0.0) {
+      const double below = guess * (1.0 - 1e-10), above = std::min(1.0, guess * (1.0 + 1e-10));
+      if (byteByPow(below, gamma) < b && byteByPow(above, gamma) >= b) lo = bits(below), hi = bits(above);
+    }
+    while (hi - lo > 1) {
+      const uint64_t mid = lo + (hi - lo) / 2;
+      if (byteByPow(value(mid), gamma) >= b) hi = mid;
+      else lo = mid;
+    }
+    t->start[b] = value(hi);
+  }
+  t->window = window;
+}
+
 void HueShiftTablePhaseEnd::operator()() noexcept {
   HueShiftTableSchedule& s = *schedule;
   if (s.chosen != HueShiftTableWrites::Automatic) return;
-  // Writing a pixel through the table costs a few times copying it: bands win while few change.
-  LWChooseHueShiftTableWrites(&s, s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels
-                                      ? HueShiftTableWrites::Bands
-                                      : HueShiftTableWrites::ByEntry);
+  // Writing a pixel through the table costs a few times copying it: while few change, bands
+  // (or, with nothing to copy, by entry) write only those; else one pass in pixel order wins.
+  const bool few = s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels;
+  LWChooseHueShiftTableWrites(&s, few ? HueShiftTableWrites::Bands : HueShiftTableWrites::ByPixel);
 }
 
 void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w) {
   // Nothing to copy: only the changed pixels are written.
-  if (!s->copySource) w = HueShiftTableWrites::ByEntry;
+  if (!s->copySource && w == HueShiftTableWrites::Bands) w = HueShiftTableWrites::ByEntry;
+  if (w == HueShiftTableWrites::ByPixel && !s->entryOfPixel) w = HueShiftTableWrites::ByEntry;
+  if (w == HueShiftTableWrites::ByPixel) {
+    s->pixelWords.reset(new (std::nothrow) uint32_t[s->count]);
+    if (!s->pixelWords) w = HueShiftTableWrites::ByEntry;
+    s->pieces.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());  // none: each keeps to its band
+  }
   if (w == HueShiftTableWrites::Bands) {
     s->bandEnds.reset(new (std::nothrow) uint32_t[s->count * s->workers]);
     if (!s->bandEnds) w = HueShiftTableWrites::ByEntry;

@@ -19,6 +19,17 @@ enum : uint8_t { kEntryUnchanged = 0, kEntryChanged = 1, kEntryInvalid = 2 };
 
 struct HueShiftTableSchedule;
 
+// The 8-bit sample of a linear value as the workers write it, byte = round(255 clamp(v^gamma)),
+// found among the linear values where each byte begins instead of by a pow. Values within a
+// small window around one of those (where pow's rounding might matter) and negative ones take
+// the pow, so every byte is the same.
+struct HueShiftByteThresholds {
+  double gamma = 1.0;
+  double window = 0.0;   // relative; 0: not filled, every value takes the pow
+  double start[256]{};   // start[b]: the smallest value whose byte is b or more (start[0] = 0)
+};
+void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma);
+
 // Runs once when every worker has reached the barrier: decides how the writes are shared.
 struct HueShiftTablePhaseEnd {
   HueShiftTableSchedule* schedule;
@@ -28,7 +39,9 @@ struct HueShiftTablePhaseEnd {
 // Shared by the colour-table workers of one shift. When the driver leaves the choice open, the
 // workers first estimate how many pixels change. Then either bands (the entries' colours and where
 // each changed entry's pixels fall into the workers' bands, then each worker copies and writes its
-// own band) or by entry (entries claimed in chunks, each computed and written to all its pixels).
+// own band), by entry (entries claimed in chunks, each computed and written to all its pixels) or
+// by pixel (the entries' colours, then the bands written in pixel order through the table's
+// index, in pieces that a worker done with its own band takes from the others').
 struct HueShiftTableSchedule {
   explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
@@ -37,6 +50,7 @@ struct HueShiftTableSchedule {
   const color_table_lch_entry_info* colors = nullptr;
   const uint32_t* locations = nullptr;
   uint64_t locationCount = 0;
+  const uint32_t* entryOfPixel = nullptr;  // the table's index, when it has one
   uint64_t pixels = 0;
   // The destination is a fresh bitmap: every byte of the source must reach it.
   bool copySource = false;
@@ -47,11 +61,18 @@ struct HueShiftTableSchedule {
   uint64_t planeBytes = 0;
   int64_t planes = 1;
   Matrix3x3 xyzToRgb{};
+  HueShiftByteThresholds bytes;  // filled unless alpha is premultiplied
   // Per entry: its display colour's bytes and its state; with bands also (workers x count) the
   // index in locations where its pixels of band i end.
   std::unique_ptr<uint8_t[][4]> colorBytes;
   std::unique_ptr<uint8_t[]> state;
   std::unique_ptr<uint32_t[]> bandEnds;
+  // By pixel into a new destination without a mask: per entry, the four bytes its pixels get
+  // (valid when no entry is invalid).
+  std::unique_ptr<uint32_t[]> pixelWords;
+  std::atomic<bool> anyInvalid{false};
+  // By pixel: per band, the pieces of it claimed so far.
+  std::unique_ptr<std::atomic<uint64_t>[]> pieces;
   std::atomic<uint64_t> nextEntry{0};
   std::atomic<uint64_t> nextSample{0};
   std::atomic<uint64_t> nextWrite{0};

@@ -91,6 +91,8 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
             EXPECT_LT(t.locations[e.firstLocation + j - 1], loc) << "ascending within a colour";
           }
           const int64_t x = (loc % 32) / 4, y = loc / 32;
+          ASSERT_NE(t.entryOfPixel, nullptr);
+          EXPECT_EQ(t.entryOfPixel[y * 7 + x], i) << "the pixel index names the pixel's entry";
           ColorRecord c;
           LWReadPixelLinear(&c, x, y, &o);
           float want[5] = {0, 0, 0, float(c[3]), 0};

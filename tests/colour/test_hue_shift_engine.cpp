@@ -95,41 +95,45 @@ TEST(HueShiftEngine, ColorTablePathEqualsPerPixelShift) {
     for (uint64_t model = 0; model < 5; ++model) {
       auto src = palettePicture(make(k, 23, 17), 7);
       const HueShiftParameters p = parametersFor(*src, model);
-      auto out = shift(src, p);
-      ASSERT_TRUE(out) << k.name;
-      const PlainShift plain(p);
-      PixelManipulationOffsets so;
-      ASSERT_TRUE(initializePixelManipulationOffsets(*src, &so, kGamma));
-      int changed = 0;
-      for (int64_t y = 0; y < src->pixelsHigh(); ++y) {
-        for (int64_t x = 0; x < src->pixelsWide(); ++x) {
-          uint8_t in[4], got[4], want[4];
-          LWReadPixelRGBA8(in, x, y, &so);
-          ColorRecord c = LWMakeRGBAFromBytes(in[0], in[1], in[2], in[3]);
-          if (k.premultiplied) LWUnpremultiplyRGBA(&c);
-          LWPowInverseGammaRGB(&c, kGamma);
-          ColorRecord rgb;
-          std::memcpy(want, in, 4);
-          if (plain.run(c, true, false, &rgb)) {
-            LWPowGammaRGB(&rgb, kGamma);
-            if (k.premultiplied) LWPremultiplyRGBA(&rgb);
-            LWRGBAToBytes(rgb.c, want);
-            ++changed;
+      for (HueShiftTableWrites writes :
+           {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
+        SCOPED_TRACE(::testing::Message() << "way of writing " << int(writes));
+        auto out = shift(src, p, nullptr, 0, writes);
+        ASSERT_TRUE(out) << k.name;
+        const PlainShift plain(p);
+        PixelManipulationOffsets so;
+        ASSERT_TRUE(initializePixelManipulationOffsets(*src, &so, kGamma));
+        int changed = 0;
+        for (int64_t y = 0; y < src->pixelsHigh(); ++y) {
+          for (int64_t x = 0; x < src->pixelsWide(); ++x) {
+            uint8_t in[4], got[4], want[4];
+            LWReadPixelRGBA8(in, x, y, &so);
+            ColorRecord c = LWMakeRGBAFromBytes(in[0], in[1], in[2], in[3]);
+            if (k.premultiplied) LWUnpremultiplyRGBA(&c);
+            LWPowInverseGammaRGB(&c, kGamma);
+            ColorRecord rgb;
+            std::memcpy(want, in, 4);
+            if (plain.run(c, true, false, &rgb)) {
+              LWPowGammaRGB(&rgb, kGamma);
+              if (k.premultiplied) LWPremultiplyRGBA(&rgb);
+              LWRGBAToBytes(rgb.c, want);
+              ++changed;
+            }
+            PixelManipulationOffsets oo;
+            initializePixelManipulationOffsets(*out, &oo, kGamma);
+            LWReadPixelRGBA8(got, x, y, &oo);
+            for (int i = 0; i < (k.alpha ? 4 : 3); ++i)
+              ASSERT_EQ(got[i], want[i]) << k.name << " model " << model << " at " << x << "," << y << " sample " << i;
           }
-          PixelManipulationOffsets oo;
-          initializePixelManipulationOffsets(*out, &oo, kGamma);
-          LWReadPixelRGBA8(got, x, y, &oo);
-          for (int i = 0; i < (k.alpha ? 4 : 3); ++i)
-            ASSERT_EQ(got[i], want[i]) << k.name << " model " << model << " at " << x << "," << y << " sample " << i;
         }
-      }
-      EXPECT_GT(changed, 0) << k.name << " model " << model;
-      // Bytes between rows come from the source too.
-      if (k.rowPadding) {
-        const uint64_t used = uint64_t(src->pixelsWide() * src->bitsPerPixel() / 8);
-        for (int64_t y = 0; y < src->pixelsHigh(); ++y)
-          EXPECT_EQ(std::memcmp(out->bitmapData() + y * src->bytesPerRow() + used,
-                                src->bitmapData() + y * src->bytesPerRow() + used, src->bytesPerRow() - used), 0);
+        EXPECT_GT(changed, 0) << k.name << " model " << model;
+        // Bytes between rows come from the source too.
+        if (k.rowPadding) {
+          const uint64_t used = uint64_t(src->pixelsWide() * src->bitsPerPixel() / 8);
+          for (int64_t y = 0; y < src->pixelsHigh(); ++y)
+            EXPECT_EQ(std::memcmp(out->bitmapData() + y * src->bytesPerRow() + used,
+                                  src->bitmapData() + y * src->bytesPerRow() + used, src->bytesPerRow() - used), 0);
+        }
       }
     }
   }
@@ -186,7 +190,8 @@ TEST(HueShiftEngine, WorkerCountsAndWaysOfWritingGiveTheSameBytes) {
     if (k.masked) attachMask(&p, mask, 41, 37, 41);
     const std::vector<uint8_t> reference = bytesOf(*shift(src, p, nullptr, 1));
     for (uint64_t workers : {1u, 3u, 16u}) {
-      for (HueShiftTableWrites writes : {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry}) {
+      for (HueShiftTableWrites writes :
+           {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
         EXPECT_EQ(bytesOf(*shift(src, p, nullptr, workers, writes)), reference)
             << k.bits << " bits, mode " << k.mode << ", " << workers << " workers";
       }
