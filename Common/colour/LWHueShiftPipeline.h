@@ -54,12 +54,14 @@ inline double hueOf(const ModelColor& m, uint64_t model) {
   return isLCh(model) ? m.rec.c[2] : model == 2 ? m.hcl.hue : m.rec.c[0];
 }
 
-// The per-colour function of the model.
-inline double shiftModelColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, bool apply) {
-  if (isLCh(model)) return LWShiftLChColor(&m->rec, p, apply);
-  if (model == 2) return LWShiftHCLColor(&m->hcl, p, apply);
-  if (model == 3) return LWShiftHSBColor(&m->rec, p, apply);
-  return LWShiftHSLColor(&m->rec, p, apply);
+// The per-colour function of the model. usable: LWHueShiftParametersAreUsable(p), found once per
+// shift; an unusable record selects nothing.
+inline double shiftModelColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, bool usable, bool apply) {
+  if (!usable) return 0.0;
+  if (isLCh(model)) return LWShiftLChColorUnchecked(&m->rec, p, apply);
+  if (model == 2) return LWShiftHCLColorUnchecked(&m->hcl, p, apply);
+  if (model == 3) return LWShiftHSBColorUnchecked(&m->rec, p, apply);
+  return LWShiftHSLColorUnchecked(&m->rec, p, apply);
 }
 
 inline ColorRecord oppositeMaxChroma(const LWColorGamut* gamut, double hue) {
@@ -125,10 +127,10 @@ inline ColorRecord toLinearRGB(const ModelColor& m, uint64_t model, const Matrix
 
 // Modes 0, 1 and 4: shifts *m and writes its display colour, linear, into *rgb. Returns the
 // weight; when it is not > 0 nothing is to be written.
-inline double shiftedDisplayColor(ModelColor* m, uint64_t model, const HueShiftParameters* p,
+inline double shiftedDisplayColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, bool usable,
                                   const Matrix3x3* xyzToRgb, Path path, ColorRecord* rgb) {
   const double unshiftedHue = hueOf(*m, model);
-  const double w = shiftModelColor(m, model, p, true);
+  const double w = shiftModelColor(m, model, p, usable, true);
   if (!(w > 0.0)) return w;
   if (p->maskToShow == 1) highlightSelection(m, model, unshiftedHue, w, p, path);
   else if (p->maskToShow == 4) highlightBrightnessBand(m, model, p, path);

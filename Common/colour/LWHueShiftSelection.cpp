@@ -73,6 +73,8 @@ inline double briFactor(double b, const HueShiftParameters* p) {
 }
 
 // Weight of a device-model colour (HCL, HSB, HSL): hue, then brightness, then saturation.
+// kCheck: the record's usability is checked here; else the caller has checked it once.
+template <bool kCheck>
 double deviceWeight(double alpha, double hue, double sat, double bri, const HueShiftParameters* p,
                     HueZone* zone) {
   if (alpha == 0.0) return 0.0;
@@ -83,7 +85,7 @@ double deviceWeight(double alpha, double hue, double sat, double bri, const HueS
   const double sf = satFactor(sat, p);
   if (sf == 0.0) return 0.0;
   // Checked last: most colours of a narrow selection never get here.
-  if (!LWHueShiftParametersAreUsable(p)) return 0.0;
+  if (kCheck && !LWHueShiftParametersAreUsable(p)) return 0.0;
   return hf * sf * bf;
 }
 
@@ -140,10 +142,10 @@ double blendStartHue(double oldHue, double newHue, HueZone zone, const HueShiftP
 
 inline int interpolationMode(const HueShiftParameters* p) { return p->preserveHue ? 0 : 1; }
 
-template <ColorRecord (*Interpolate)(int, ColorRecord, ColorRecord, double)>
+template <bool kCheck, ColorRecord (*Interpolate)(int, ColorRecord, ColorRecord, double)>
 double shiftHSBLike(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   HueZone zone = HueZone::Inside;
-  const double w = deviceWeight(c->c[3], c->c[0], c->c[1], c->c[2], p, &zone);
+  const double w = deviceWeight<kCheck>(c->c[3], c->c[0], c->c[1], c->c[2], p, &zone);
   if (!apply || w == 0.0) return w;
   const double s = c->c[1];
   const double s2 = deviceSaturation(s, w, p);
@@ -160,9 +162,8 @@ double shiftHSBLike(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   return w;
 }
 
-}  // namespace
-
-double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+template <bool kCheck>
+double shiftLCh(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   const double L = c->c[0], C = c->c[1], h = c->c[2], a = c->c[3];
   if (a == 0.0) return 0.0;
   HueZone zone = HueZone::Inside;
@@ -176,7 +177,7 @@ double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) 
   const double mx = std::max(C, Cmax);
   const double s = mx > 0.0 ? C / mx : 0.0;
   const double sf = satFactor(s, p);
-  if (sf == 0.0 || !LWHueShiftParametersAreUsable(p)) return 0.0;
+  if (sf == 0.0 || (kCheck && !LWHueShiftParametersAreUsable(p))) return 0.0;
   const double w = hf * sf * bf;
   if (!apply) return w;
 
@@ -227,9 +228,10 @@ double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) 
   return w;
 }
 
-double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool apply) {
+template <bool kCheck>
+double shiftHCL(HCLColorRecord* c, const HueShiftParameters* p, bool apply) {
   HueZone zone = HueZone::Inside;
-  const double w = deviceWeight(c->alpha, c->hue, c->saturation, c->luma, p, &zone);
+  const double w = deviceWeight<kCheck>(c->alpha, c->hue, c->saturation, c->luma, p, &zone);
   if (!apply || w == 0.0) return w;
   // The brightness modifier scales with the chroma, the curve with the saturation.
   const double scale = p->targetBriModifier == 0.0 ? c->saturation : c->chroma;
@@ -247,12 +249,28 @@ double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool appl
   return w;
 }
 
+}  // namespace
+
+double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) { return shiftLCh<true>(c, p, apply); }
+double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool apply) { return shiftHCL<true>(c, p, apply); }
 double LWShiftHSBColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
-  return shiftHSBLike<LWInterpolateHSB>(c, p, apply);
+  return shiftHSBLike<true, LWInterpolateHSB>(c, p, apply);
+}
+double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+  return shiftHSBLike<true, LWInterpolateHSL>(c, p, apply);
 }
 
-double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
-  return shiftHSBLike<LWInterpolateHSL>(c, p, apply);
+double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+  return shiftLCh<false>(c, p, apply);
+}
+double LWShiftHCLColorUnchecked(HCLColorRecord* c, const HueShiftParameters* p, bool apply) {
+  return shiftHCL<false>(c, p, apply);
+}
+double LWShiftHSBColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+  return shiftHSBLike<false, LWInterpolateHSB>(c, p, apply);
+}
+double LWShiftHSLColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+  return shiftHSBLike<false, LWInterpolateHSL>(c, p, apply);
 }
 
 void LWBlendColorRecords(ColorRecord* out, const ColorRecord* a, const ColorRecord* b, double t) {

@@ -17,6 +17,13 @@ double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool appl
 double LWShiftHSBColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
 double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
 
+// The same without the check of LWHueShiftParametersAreUsable, for callers that run many colours
+// through one record: they must have found it usable (with an unusable one every weight is 0).
+double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
+double LWShiftHCLColorUnchecked(HCLColorRecord* c, const HueShiftParameters* p, bool apply);
+double LWShiftHSBColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
+double LWShiftHSLColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
+
 // out = b when t is exactly 1, a when exactly 0, else a (1 - t) + b t on all four components.
 void LWBlendColorRecords(ColorRecord* out, const ColorRecord* a, const ColorRecord* b, double t);
 

@@ -102,8 +102,9 @@ struct HueShiftThreadArgs {
   PixelManipulationOffsets destination;
   // The exclusion mask: pixelsWide, pixelsHigh, bytesPerRow and bitmapData; bitmapData null without one.
   PixelManipulationOffsets mask;
-  // The normalised record.
+  // The normalised record, and whether it is usable (LWHueShiftParametersAreUsable).
   HueShiftParameters parameters;
+  bool usable = false;
   uint64_t index = 0;
   HueShiftTableSchedule* table = nullptr;
   HueShiftRowSchedule* rows = nullptr;
