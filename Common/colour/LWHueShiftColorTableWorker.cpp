@@ -131,12 +131,29 @@ inline uint8_t byteByPow(double v, double gamma) {
   return uint8_t(lw_detail::roundToScale(x, 255.0));
 }
 
+inline uint64_t bitsOf(double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  return u;
+}
+inline double valueOfBits(uint64_t u) {
+  double v;
+  std::memcpy(&v, &u, 8);
+  return v;
+}
+
 inline uint8_t byteOf(double v, const HueShiftByteThresholds& t) {
   if (!(v >= 0.0) || t.window == 0.0) return byteByPow(v, t.gamma);
-  // The last start at or below v.
+  // The last start at or below v (the starts ascend).
   unsigned b = 0;
-  for (unsigned step = 128; step > 0; step >>= 1)
-    if (t.start[b + step] <= v) b += step;
+  const uint64_t k = (bitsOf(v) >> HueShiftByteThresholds::kKeyShift) - t.guessKey0;  // wraps below the keys
+  if (k < t.guessKeys) {
+    b = t.firstByte[k];
+    while (b < 255 && t.start[b + 1] <= v) ++b;
+  } else if (v >= t.start[1]) {
+    for (unsigned step = 128; step > 0; step >>= 1)
+      if (t.start[b + step] <= v) b += step;
+  }
   if ((b > 0 && v < t.start[b] * (1.0 + t.window)) || (b < 255 && v >= t.start[b + 1] * (1.0 - t.window)))
     return byteByPow(v, t.gamma);
   return uint8_t(b);
@@ -512,16 +529,9 @@ void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma) {
   const double window = 1e-9 / std::min(gamma, 1.0);
   if (!(window < 1e-3)) return;
   t->start[0] = 0.0;
-  auto bits = [](double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    return u;
-  };
-  auto value = [](uint64_t u) {
-    double v;
-    std::memcpy(&v, &u, 8);
-    return v;
-  };
+  t->guessKeys = 0;
+  auto bits = bitsOf;
+  auto value = valueOfBits;
   for (unsigned b = 1; b < 256; ++b) {
     // Non-negative doubles order as their bits: bisect between a value below b and one at b or more.
     uint64_t lo = bits(0.0), hi = bits(1.0);
@@ -537,6 +547,19 @@ void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma) {
     }
     t->start[b] = value(hi);
   }
+  // The keys from start[1]'s (or 64 binades below 1) to 1's.
+  constexpr int shift = HueShiftByteThresholds::kKeyShift;
+  const uint64_t top = bits(1.0) >> shift;
+  uint64_t key0 = bits(t->start[1]) >> shift;
+  if (top - key0 + 1 > HueShiftByteThresholds::kMaxKeys) key0 = top + 1 - HueShiftByteThresholds::kMaxKeys;
+  unsigned b = 0;
+  for (uint64_t k = 0; k <= top - key0; ++k) {
+    const double lowest = value((key0 + k) << shift);
+    while (b < 255 && t->start[b + 1] <= lowest) ++b;
+    t->firstByte[k] = uint8_t(b);
+  }
+  t->guessKey0 = key0;
+  t->guessKeys = top - key0 + 1;
   t->window = window;
 }
 

@@ -89,6 +89,14 @@ struct HueShiftByteThresholds {
   double gamma = 1.0;
   double window = 0.0;   // relative; 0: not filled, every value takes the pow
   double start[256]{};   // start[b]: the smallest value whose byte is b or more (start[0] = 0)
+  // Where the search for a value's byte starts, by the value's exponent and first mantissa bits
+  // (128 keys a binade, the top 64 binades up to 1): firstByte[k] is the last byte whose start is
+  // at most the smallest value of key guessKey0 + k. From there a step or two finds the byte.
+  static constexpr int kKeyShift = 45;
+  static constexpr uint64_t kMaxKeys = 64 * 128;
+  uint64_t guessKey0 = 0;
+  uint64_t guessKeys = 0;  // 0: none, every value is searched
+  uint8_t firstByte[kMaxKeys]{};
 };
 void LWFillHueShiftByteThresholds(HueShiftByteThresholds* t, double gamma);
 
