@@ -188,11 +188,11 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
   const uint64_t maxWorkers = options.maxWorkers ? options.maxWorkers : LWActiveProcessorCount();
   const uint64_t n = LWHueShiftWorkShares(items, maxWorkers).size();
 
-  // Checked once here rather than for every selected colour.
-  const bool usable = LWHueShiftParametersAreUsable(&p);
+  // Found once here rather than for every selected colour.
+  const LWHueShiftConstants constants = LWHueShiftConstantsOf(&p);
   std::vector<HueShiftThreadArgs> args(n);
   for (uint64_t i = 0; i < n; ++i) {
-    args[i].usable = usable;
+    args[i].constants = constants;
     args[i].source = so;
     args[i].destination = dofs;
     args[i].mask = maskOffsets(p, so);

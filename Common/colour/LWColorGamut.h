@@ -39,11 +39,26 @@ class LWColorGamut {
   // "<<LWColorGamut: 0x...>> colorSpaceModel: N"
   std::string description() const;
 
+  // Where a hue falls on the grid, for several look-ups at one hue: chromaAt(huePlace(h), L) is
+  // chromaForHue(h, L) and maxChromaAt(huePlace(h)) is maxChromaForHue(h).
+  struct HuePlace {
+    bool finite = false;
+    double x = 0.0;  // 2 * hue in degrees, wrapped into [0, 360)
+  };
+  static HuePlace huePlace(double hue) {
+    if (!std::isfinite(hue)) return HuePlace{};
+    return HuePlace{true, 2.0 * LWWrapDegrees360(LWRadiansToDegrees(hue))};
+  }
+
   // Bilinear in hue (wrapping) and lightness; 0 at lightness <= 0 or >= 100 and for
   // non-finite input. Hue in radians.
   double chromaForHue(double hue, double lightness) const {
     if (!(lightness > 0.0 && lightness < 100.0) || !std::isfinite(hue)) return 0.0;
-    const double x = 2.0 * LWWrapDegrees360(LWRadiansToDegrees(hue));
+    return chromaAt(huePlace(hue), lightness);
+  }
+  double chromaAt(const HuePlace& place, double lightness) const {
+    if (!(lightness > 0.0 && lightness < 100.0) || !place.finite) return 0.0;
+    const double x = place.x;
     int i0 = int(x);  // x >= 0
     if (i0 >= kHueSteps) i0 = 0;
     int i1 = int(std::ceil(x));
@@ -65,9 +80,10 @@ class LWColorGamut {
 
   // The nearest hue step's (lightness, largest chroma, step hue, 1.0); its hue is the
   // step's, not the argument. A non-finite hue gives (0, 0, 0, 1).
-  ColorRecord maxChromaForHue(double hue) const {
-    if (!std::isfinite(hue)) return ColorRecord{{0.0, 0.0, 0.0, 1.0}};
-    int i = int(std::floor(2.0 * LWWrapDegrees360(LWRadiansToDegrees(hue)) + 0.5));
+  ColorRecord maxChromaForHue(double hue) const { return maxChromaAt(huePlace(hue)); }
+  ColorRecord maxChromaAt(const HuePlace& place) const {
+    if (!place.finite) return ColorRecord{{0.0, 0.0, 0.0, 1.0}};
+    int i = int(std::floor(place.x + 0.5));
     if (i >= kHueSteps || i < 0) i = 0;
     return maxChromas_[size_t(i)];
   }

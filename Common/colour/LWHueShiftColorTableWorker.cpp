@@ -160,19 +160,19 @@ inline uint8_t byteOf(double v, const HueShiftByteThresholds& t) {
 }
 
 // The entry's display colour as bytes; false when nothing is to be written for it.
-bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftParameters* p, bool usable,
+bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftParameters* p, const LWHueShiftConstants& k,
                      const PixelManipulationOffsets& src, const Matrix3x3* xyzToRgb, const HueShiftByteThresholds& t,
                      uint8_t out[4]) {
   const uint64_t model = p->colorSpaceModel;
   ModelColor m = modelColorFromComponents(entry.components, model);
   if (p->maskToShow == 2 || p->maskToShow == 3) {
-    double w = shiftModelColor(&m, model, p, usable, false);
+    double w = shiftModelColor(&m, model, p, k, false);
     const ColorRecord grey{{w, w, w, 1.0}};
     LWRGBAToBytes(grey.c, out);
     return true;
   }
   ColorRecord rgb;
-  if (!(shiftedDisplayColor(&m, model, p, usable, xyzToRgb, Path::ColorTable, &rgb) > 0.0)) return false;
+  if (!(shiftedDisplayColor(&m, model, p, k, xyzToRgb, Path::ColorTable, &rgb) > 0.0)) return false;
   if (src.alphaPremultiplied) {
     LWPowGammaRGB(&rgb, p->imageGamma);
     LWPremultiplyRGBA(&rgb);
@@ -209,7 +209,7 @@ namespace {
 inline void computeEntry(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t e) {
   const color_table_lch_entry_info& entry = s.colors[e];
   if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) s.state[e] = kEntryInvalid;
-  else if (entryColorBytes(entry, &args->parameters, args->usable, args->source, &s.xyzToRgb, s.bytes, s.colorBytes[e])) s.state[e] = kEntryChanged;
+  else if (entryColorBytes(entry, &args->parameters, args->constants, args->source, &s.xyzToRgb, s.bytes, s.colorBytes[e])) s.state[e] = kEntryChanged;
   else s.state[e] = kEntryUnchanged;
 }
 
@@ -238,7 +238,7 @@ void estimateChanges(HueShiftThreadArgs* args) {
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim * kSampleStep);
     for (uint64_t e = begin; e < end; e += kSampleStep) {
       ModelColor m = modelColorFromComponents(s.colors[e].components, p->colorSpaceModel);
-      if (shiftModelColor(&m, p->colorSpaceModel, p, args->usable, false) > 0.0) changed += s.colors[e].locationCount;
+      if (shiftModelColor(&m, p->colorSpaceModel, p, args->constants, false) > 0.0) changed += s.colors[e].locationCount;
     }
   }
   s.changedPixels.fetch_add(changed * kSampleStep, std::memory_order_relaxed);

@@ -54,11 +54,12 @@ inline double hueOf(const ModelColor& m, uint64_t model) {
   return isLCh(model) ? m.rec.c[2] : model == 2 ? m.hcl.hue : m.rec.c[0];
 }
 
-// The per-colour function of the model. usable: LWHueShiftParametersAreUsable(p), found once per
-// shift; an unusable record selects nothing.
-inline double shiftModelColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, bool usable, bool apply) {
-  if (!usable) return 0.0;
-  if (isLCh(model)) return LWShiftLChColorUnchecked(&m->rec, p, apply);
+// The per-colour function of the model. k: LWHueShiftConstantsOf(p), found once per shift; an
+// unusable record selects nothing.
+inline double shiftModelColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, const LWHueShiftConstants& k,
+                              bool apply) {
+  if (!k.usable) return 0.0;
+  if (isLCh(model)) return LWShiftLChColorUnchecked(&m->rec, p, k, apply);
   if (model == 2) return LWShiftHCLColorUnchecked(&m->hcl, p, apply);
   if (model == 3) return LWShiftHSBColorUnchecked(&m->rec, p, apply);
   return LWShiftHSLColorUnchecked(&m->rec, p, apply);
@@ -127,10 +128,11 @@ inline ColorRecord toLinearRGB(const ModelColor& m, uint64_t model, const Matrix
 
 // Modes 0, 1 and 4: shifts *m and writes its display colour, linear, into *rgb. Returns the
 // weight; when it is not > 0 nothing is to be written.
-inline double shiftedDisplayColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, bool usable,
-                                  const Matrix3x3* xyzToRgb, Path path, ColorRecord* rgb) {
+inline double shiftedDisplayColor(ModelColor* m, uint64_t model, const HueShiftParameters* p,
+                                  const LWHueShiftConstants& k, const Matrix3x3* xyzToRgb, Path path,
+                                  ColorRecord* rgb) {
   const double unshiftedHue = hueOf(*m, model);
-  const double w = shiftModelColor(m, model, p, usable, true);
+  const double w = shiftModelColor(m, model, p, k, true);
   if (!(w > 0.0)) return w;
   if (p->maskToShow == 1) highlightSelection(m, model, unshiftedHue, w, p, path);
   else if (p->maskToShow == 4) highlightBrightnessBand(m, model, p, path);

@@ -92,7 +92,7 @@ bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, in
   }
   ModelColor m = modelColorFromRGB(linear, model, &s.rgbToXyz);
   if (mode == 2 || mode == 3) {
-    double w = shiftModelColor(&m, model, p, args->usable, false);
+    double w = shiftModelColor(&m, model, p, args->constants, false);
     if (p->applyMaskToDisplay) w *= M;
     const double v = mode == 2 ? w : 1.0 - w;
     ColorRecord grey{{v, v, v, 1.0}};
@@ -100,7 +100,7 @@ bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, in
     return true;
   }
   ColorRecord rgb;
-  if (!(shiftedDisplayColor(&m, model, p, args->usable, &s.xyzToRgb, Path::Rows, &rgb) > 0.0)) {
+  if (!(shiftedDisplayColor(&m, model, p, args->constants, &s.xyzToRgb, Path::Rows, &rgb) > 0.0)) {
     if (!copyUnselected) return false;
     LWCopyPixel(x, y, &src, &dst);
     return true;

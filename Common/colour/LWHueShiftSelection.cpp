@@ -163,7 +163,7 @@ double shiftHSBLike(ColorRecord* c, const HueShiftParameters* p, bool apply) {
 }
 
 template <bool kCheck>
-double shiftLCh(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+double shiftLCh(ColorRecord* c, const HueShiftParameters* p, const LWColorGamut::HuePlace& target, bool apply) {
   const double L = c->c[0], C = c->c[1], h = c->c[2], a = c->c[3];
   if (a == 0.0) return 0.0;
   HueZone zone = HueZone::Inside;
@@ -173,7 +173,8 @@ double shiftLCh(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   if (bf == 0.0) return 0.0;
   if (C < 0.01) return 0.0;
   const LWColorGamut* gamut = p->colorGamut;
-  const double Cmax = gamut ? gamut->maxChromaForHue(h).c[1] : 0.0;
+  const LWColorGamut::HuePlace place = LWColorGamut::huePlace(h);
+  const double Cmax = gamut ? gamut->maxChromaAt(place).c[1] : 0.0;
   const double mx = std::max(C, Cmax);
   const double s = mx > 0.0 ? C / mx : 0.0;
   const double sf = satFactor(s, p);
@@ -195,8 +196,8 @@ double shiftLCh(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   LWClampInPlace(&L2, 0.0, 100.0);
 
   // Keep the colour's place relative to the gamut boundary where the new hue allows less chroma.
-  const double Cold = std::max(C, gamut ? gamut->chromaForHue(h, L) : 0.0);
-  const double CmaxNew = gamut ? gamut->chromaForHue(p->targetHue, L2) : 0.0;
+  const double Cold = std::max(C, gamut ? gamut->chromaAt(place, L) : 0.0);
+  const double CmaxNew = gamut ? gamut->chromaAt(target, L2) : 0.0;
   double C2 = CmaxNew < Cold ? C * CmaxNew / Cold : C;
 
   // Saturation.
@@ -251,7 +252,9 @@ double shiftHCL(HCLColorRecord* c, const HueShiftParameters* p, bool apply) {
 
 }  // namespace
 
-double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) { return shiftLCh<true>(c, p, apply); }
+double LWShiftLChColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
+  return shiftLCh<true>(c, p, LWColorGamut::huePlace(p->targetHue), apply);
+}
 double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool apply) { return shiftHCL<true>(c, p, apply); }
 double LWShiftHSBColor(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   return shiftHSBLike<true, LWInterpolateHSB>(c, p, apply);
@@ -260,8 +263,12 @@ double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply) 
   return shiftHSBLike<true, LWInterpolateHSL>(c, p, apply);
 }
 
-double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply) {
-  return shiftLCh<false>(c, p, apply);
+LWHueShiftConstants LWHueShiftConstantsOf(const HueShiftParameters* p) {
+  return LWHueShiftConstants{LWHueShiftParametersAreUsable(p), LWColorGamut::huePlace(p->targetHue)};
+}
+
+double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, const LWHueShiftConstants& k, bool apply) {
+  return shiftLCh<false>(c, p, k.target, apply);
 }
 double LWShiftHCLColorUnchecked(HCLColorRecord* c, const HueShiftParameters* p, bool apply) {
   return shiftHCL<false>(c, p, apply);

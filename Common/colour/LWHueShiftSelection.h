@@ -3,6 +3,7 @@
 #pragma once
 
 #include "HueShiftParameters.h"
+#include "LWColorGamut.h"
 #include "LWColorRecords.h"
 
 // The record must have been normalised (LWNormalizeHueShiftParameters). With apply false the
@@ -17,9 +18,16 @@ double LWShiftHCLColor(HCLColorRecord* c, const HueShiftParameters* p, bool appl
 double LWShiftHSBColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
 double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
 
+// What the per-colour functions derive from the record alone, found once per shift.
+struct LWHueShiftConstants {
+  bool usable = false;             // LWHueShiftParametersAreUsable
+  LWColorGamut::HuePlace target;  // LCh: the target hue on the gamut's grid
+};
+LWHueShiftConstants LWHueShiftConstantsOf(const HueShiftParameters* p);
+
 // The same without the check of LWHueShiftParametersAreUsable, for callers that run many colours
 // through one record: they must have found it usable (with an unusable one every weight is 0).
-double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
+double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, const LWHueShiftConstants& k, bool apply);
 double LWShiftHCLColorUnchecked(HCLColorRecord* c, const HueShiftParameters* p, bool apply);
 double LWShiftHSBColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
 double LWShiftHSLColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);

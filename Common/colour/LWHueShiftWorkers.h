@@ -14,6 +14,7 @@
 #include "HueShiftParameters.h"
 #include "LChColorTable.h"
 #include "LWColorRecords.h"
+#include "LWHueShiftSelection.h"
 #include "PixelManipulationOffsets.h"
 
 // Entry states after phase one.
@@ -172,9 +173,9 @@ struct HueShiftThreadArgs {
   PixelManipulationOffsets destination;
   // The exclusion mask: pixelsWide, pixelsHigh, bytesPerRow and bitmapData; bitmapData null without one.
   PixelManipulationOffsets mask;
-  // The normalised record, and whether it is usable (LWHueShiftParametersAreUsable).
+  // The normalised record and what the per-colour functions derive from it alone.
   HueShiftParameters parameters;
-  bool usable = false;
+  LWHueShiftConstants constants;
   uint64_t index = 0;
   HueShiftTableSchedule* table = nullptr;
   HueShiftRowSchedule* rows = nullptr;
