@@ -91,12 +91,7 @@ HueShiftParameters parameters(const Photo& ph, const BitmapImageRep& rep, Select
   p.satLowerFalloff = 0.0, p.satLower = 0.0, p.satUpper = 1.0, p.satUpperFalloff = 1.0;
   p.briLowerFalloff = 0.0, p.briLower = 0.0, p.briUpper = 1.0, p.briUpperFalloff = 1.0;
   if (rep.bitsPerSample() == 8) {
-    p.colorTable = ph.table;
-    p.colorTablePixelsWide = rep.pixelsWide();
-    p.colorTablePixelsHigh = rep.pixelsHigh();
-    p.colorTableBytesPerRow = rep.bytesPerRow();
-    p.colorTableBytesPerPixel = rep.bitsPerPixel() / 8;
-    p.colorTableImageGamma = kGamma;
+    LWSetHueShiftColorTable(&p, ph.table, rep, kGamma);
   }
   return p;
 }

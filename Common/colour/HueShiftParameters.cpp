@@ -61,3 +61,13 @@ bool LWHueShiftParametersAreUsable(const HueShiftParameters* p) {
   for (double v : p->brightnessCurve) finite &= std::isfinite(v);
   return finite && p->imageGamma > 0.0;
 }
+
+void LWSetHueShiftColorTable(HueShiftParameters* p, const LChColorTable& table, const BitmapImageRep& rep,
+                             double gamma) {
+  p->colorTable = table;
+  p->colorTablePixelsWide = rep.pixelsWide();
+  p->colorTablePixelsHigh = rep.pixelsHigh();
+  p->colorTableBytesPerRow = rep.bytesPerRow();
+  p->colorTableBytesPerPixel = rep.bitsPerPixel() / 8;
+  p->colorTableImageGamma = gamma;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "BitmapImageRep.h"
 #include "LChColorTable.h"
 
 class LWColorGamut;
@@ -84,6 +85,11 @@ struct HueShiftParameters {
   int64_t colorTableBytesPerPixel = 0;
   double colorTableImageGamma = 0.0;
 };
+
+// Gives p the colour table of rep built at gamma, with the record of what it was built from that
+// the engine checks against the image.
+void LWSetHueShiftColorTable(HueShiftParameters* p, const LChColorTable& table, const BitmapImageRep& rep,
+                             double gamma);
 
 // In place, once per shift: LCh hues to radians and brightness to 0..100; hue bounds unwrapped
 // into an increasing run; saturation and brightness bounds put in order.

@@ -107,12 +107,7 @@ inline HueShiftParameters parametersFor(const BitmapImageRep& rep, uint64_t mode
   p.satLowerFalloff = 0.0, p.satLower = 0.0, p.satUpper = 0.6, p.satUpperFalloff = 1.0;
   p.briLowerFalloff = 0.0, p.briLower = 0.2, p.briUpper = 1.0, p.briUpperFalloff = 1.0;
   if (rep.bitsPerSample() == 8) {
-    p.colorTable = createLChColorTableWithImageGamma(rep, kGamma, int64_t(model));
-    p.colorTablePixelsWide = rep.pixelsWide();
-    p.colorTablePixelsHigh = rep.pixelsHigh();
-    p.colorTableBytesPerRow = rep.bytesPerRow();
-    p.colorTableBytesPerPixel = rep.bitsPerPixel() / 8;
-    p.colorTableImageGamma = kGamma;
+    LWSetHueShiftColorTable(&p, createLChColorTableWithImageGamma(rep, kGamma, int64_t(model)), rep, kGamma);
   }
   return p;
 }
