@@ -65,6 +65,7 @@ struct ManualBuilders {
     b.shift = [this, real](const std::shared_ptr<BitmapImageRep>& source, const HueShiftParameters& p) {
       std::unique_lock<std::mutex> hold(shiftMutex);
       shifts.push_back(p);
+      shifts.back().colorTable = LChColorTable{};  // the record is kept; the table's share is not
       if (gated) {
         ++waiting;
         gate.notify_all();
