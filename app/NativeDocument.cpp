@@ -5,61 +5,16 @@
 #include "ParameterBlock.h"
 #include "TIFFDirectories.h"
 
+#include "AtomicFileWrite.h"
+
 #include <QDateTime>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QFile>
 
 namespace {
 
 bool fail(std::string* error, const std::string& message) {
   if (error) *error = message;
   return false;
-}
-
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool writeAll(int fd, const uint8_t* p, size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
-
-bool readAll(const std::string& path, std::vector<uint8_t>* out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (ok) {
-    out->resize(size_t(st.st_size));
-    size_t done = 0;
-    while (ok && done < out->size()) {
-      const ssize_t r = ::read(fd, out->data() + done, out->size() - done);
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) ok = false; else done += size_t(r);
-    }
-  }
-  ::close(fd);
-  return ok;
 }
 
 bool usableMaskPage(const BitmapImageRep& mask, const BitmapImageRep& source) {
@@ -93,57 +48,24 @@ std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(cons
   return encodeTIFFPages(list, o, error);
 }
 
-bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           const std::function<bool(const std::vector<uint8_t>&)>& verify, std::string* error) {
-  const std::string folder = folderOf(path);
-  std::string temp = folder + "/." + nameOf(path) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return fail(error, "The file could not be written in its folder (" + std::string(std::strerror(errno)) + ").");
-  struct stat old {};
-  mode_t mode;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ok = (::close(fd) == 0) && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return fail(error, "The file could not be written (" + std::string(std::strerror(savedErrno)) + ").");
-  }
-  std::vector<uint8_t> back;
-  if (!readAll(temp, &back) || back != bytes || (verify && !verify(back))) {
-    ::unlink(temp.c_str());
-    return fail(error, "The file written could not be read back intact.");
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(temp.c_str());
-    return fail(error, "The file could not replace the old one (" + std::string(std::strerror(e)) + ").");
-  }
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-}
-
 bool writeNativeDocument(const std::string& path, const NativeDocumentPages& pages, std::string* error) {
   auto bytes = multiPageTIFFRepresentationWithMetadata(pages, error);
   if (!bytes) return false;
   const size_t expectedPages = 2 + (pages.exMask ? 1 : 0) + (pages.exMask && pages.inMask ? 1 : 0);
   const std::string block = pages.parameterBlock.toStdString();
-  auto verify = [expectedPages, block](const std::vector<uint8_t>& data) {
-    const TIFFDirectories d = readTIFFDirectories(data.data(), data.size());
+  AtomicWriteOptions options;
+  options.verify = [expectedPages, block](const std::string& temporaryPath) {
+    QFile file(QString::fromStdString(temporaryPath));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = file.readAll();
+    const TIFFDirectories d =
+        readTIFFDirectories(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
     return d.valid && d.pageCount == expectedPages && d.software == std::string(kNativeSoftware) &&
            d.artist == block;
   };
-  return replaceFileAtomically(path, *bytes, verify, error);
+  const AtomicWriteResult written = writeFileAtomically(path, bytes->data(), bytes->size(), options);
+  if (!written.ok) return fail(error, written.error);
+  return true;
 }
 
 bool isNativeTIFFData(const uint8_t* data, size_t size) {

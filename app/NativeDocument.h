@@ -1,6 +1,5 @@
 // The native document: a multi-page TIFF of the shifted image, the source and the masks, whose
-// first page carries the software name, the date and the parameter block; written through a
-// temporary file in the target folder that is read back and checked, then renamed over the target.
+// first page carries the software name, the date and the parameter block.
 #pragma once
 
 #include "BitmapImageRep.h"
@@ -9,7 +8,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,14 +29,8 @@ struct NativeDocumentPages {
 std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
                                                                             std::string* error = nullptr);
 
-// Writes bytes to a temporary file beside path, reads it back, checks it with verify (when given)
-// and renames it over path; the old file stays untouched on any failure. The new file takes the
-// old one's permissions, or the usual ones for a new file.
-bool replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                           const std::function<bool(const std::vector<uint8_t>&)>& verify, std::string* error);
-
-// multiPageTIFFRepresentationWithMetadata, then replaceFileAtomically, checking that the file
-// read back has its pages and its Software and Artist.
+// multiPageTIFFRepresentationWithMetadata, then an atomic replacement of path whose temporary
+// file must read back with its pages, its Software and its Artist before it is renamed.
 bool writeNativeDocument(const std::string& path, const NativeDocumentPages& pages, std::string* error = nullptr);
 
 struct NativeReadResult {

@@ -15,9 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -150,23 +148,6 @@ TEST(NativeDocument, AnInclusionMaskWithoutAnExclusionMaskIsNotWritten) {
   std::string error;
   EXPECT_FALSE(multiPageTIFFRepresentationWithMetadata(pages, &error));
   EXPECT_FALSE(error.empty());
-}
-
-TEST(NativeDocument, ReplacingKeepsTheOldFileUntilTheNewOneIsCheckedAndKeepsItsMode) {
-  QTemporaryDir dir;
-  const std::string path = dir.filePath("doc.tiff").toStdString();
-  { std::ofstream(path) << "old contents"; }
-  ::chmod(path.c_str(), 0640);
-  std::string error;
-  EXPECT_FALSE(replaceFileAtomically(path, {1, 2, 3}, [](const std::vector<uint8_t>&) { return false; }, &error));
-  EXPECT_EQ(fileBytes(QString::fromStdString(path)).size(), 12u);
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // no temporary left behind
-  EXPECT_TRUE(replaceFileAtomically(path, {1, 2, 3}, nullptr, &error)) << error;
-  EXPECT_EQ(fileBytes(QString::fromStdString(path)), (std::vector<uint8_t>{1, 2, 3}));
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_FALSE(replaceFileAtomically(dir.filePath("missing/doc.tiff").toStdString(), {1}, nullptr, &error));
 }
 
 // A TIFF written with the given pages and tags, as any program could.
