@@ -1,6 +1,7 @@
 // One undo group per mouse press of a control, on the undo manager of the control's document.
 #include "LWUndoGroup.h"
 
+#include "Document.h"
 #include "UndoManager.h"
 #include "View+LWExtras.h"
 
@@ -20,7 +21,9 @@ UndoManager* managerOf(const QObject* object) {
 UndoManager* LWUndoManagerForView(const QWidget* view) {
   for (const QWidget* w = view; w; w = w->parentWidget())
     if (UndoManager* m = managerOf(w)) return m;
-  return managerOf(view ? document(view) : nullptr);
+  QObject* doc = view ? document(view) : nullptr;
+  if (const auto* d = qobject_cast<const Document*>(doc)) return d->undoManager();
+  return managerOf(doc);
 }
 
 void LWUndoGroup::begin(const QWidget* view) {

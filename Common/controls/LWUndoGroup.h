@@ -7,7 +7,7 @@ class QWidget;
 class UndoManager;
 
 // The manager given to the view, else the first "undoManager" property (an UndoManager*) found
-// on the view, its ancestors or its window's document; null when there is none.
+// on the view or its ancestors, else that of its window's document; null when there is none.
 UndoManager* LWUndoManagerForView(const QWidget* view);
 
 // Opens at most one group at a time and closes it at end() or when destroyed.
