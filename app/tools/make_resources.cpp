@@ -2,6 +2,7 @@
 // application icon as PNG files of the desktop's icon sizes.
 //   make_resources pdf OUT.pdf pages.txt ARTWORK_DIR
 //   make_resources png OUT.png SIZE ICON.svg
+//   make_resources grab OUT.png            (the whole screen of the display it runs on)
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,6 +11,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPixmap>
+#include <QScreen>
 #include <QSvgRenderer>
 #include <QTextStream>
 #include <cstdio>
@@ -115,6 +118,10 @@ int main(int argc, char** argv) {
   const QStringList a = app.arguments();
   if (a.size() == 5 && a[1] == "pdf") return makePDF(a[2], a[3], a[4]);
   if (a.size() == 5 && a[1] == "png") return makePNG(a[2], a[3].toInt(), a[4]);
-  std::fprintf(stderr, "usage: make_resources pdf OUT pages.txt ARTWORK_DIR | png OUT SIZE ICON.svg\n");
+  if (a.size() == 3 && a[1] == "grab") {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->grabWindow(0).save(a[2], "PNG") ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: make_resources pdf OUT pages.txt ARTWORK_DIR | png OUT SIZE ICON.svg | grab OUT\n");
   return 2;
 }
