@@ -213,6 +213,78 @@ inline void computeEntry(HueShiftTableSchedule& s, const HueShiftThreadArgs* arg
   else s.state[e] = kEntryUnchanged;
 }
 
+// byteOf, or false when v lies so near where a byte begins that a value a few ulps away might
+// get the next one: the caller then takes the exact way.
+inline bool byteOfSure(double v, const HueShiftByteThresholds& t, uint8_t* out) {
+  if (!(v >= 0.0) || t.guessKeys == 0) return false;
+  unsigned b = 0;
+  const uint64_t k = (bitsOf(v) >> HueShiftByteThresholds::kKeyShift) - t.guessKey0;
+  if (k < t.guessKeys) {
+    b = t.firstByte[k];
+    while (b < 255 && t.start[b + 1] <= v) ++b;
+  } else if (v >= t.start[1]) {
+    for (unsigned step = 128; step > 0; step >>= 1)
+      if (t.start[b + step] <= v) b += step;
+  }
+  constexpr double kRelative = 1e-9, kAbsolute = 1e-12;
+  if (b > 0 && v < t.start[b] * (1.0 + kRelative) + kAbsolute) return false;
+  if (b < 255 && v >= t.start[b + 1] * (1.0 - kRelative) - kAbsolute) return false;
+  *out = uint8_t(b);
+  return true;
+}
+
+// Whether the entries' colours can go through the shift in batches: the LCh models in the
+// shifted-image display, with bytes found among the thresholds.
+bool batchable(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args) {
+  const HueShiftParameters& p = args->parameters;
+  return isLCh(p.colorSpaceModel) && p.maskToShow == 0 && args->constants.usable && s.bytes.window != 0.0 &&
+         !args->source.alphaPremultiplied;
+}
+
+// computeEntry for entries [begin, end): in batches where the shift allows, each entry's bytes
+// then checked to be those of the one-colour way (an entry too near a byte's edge takes it).
+void computeEntries(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
+  if (!batchable(s, args)) {
+    for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
+    return;
+  }
+  const HueShiftParameters* p = &args->parameters;
+  const uint64_t model = p->colorSpaceModel;
+  LWLChColorBatch batch;
+  uint64_t entryOf[LWLChColorBatch::kCapacity];
+  for (uint64_t e = begin; e < end;) {
+    batch.count = 0;
+    for (; e < end && batch.count < LWLChColorBatch::kCapacity; ++e) {
+      const color_table_lch_entry_info& entry = s.colors[e];
+      if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) {
+        s.state[e] = kEntryInvalid;
+        continue;
+      }
+      entryOf[batch.count] = e;
+      batch.colors[batch.count++] = modelColorFromComponents(entry.components, model).rec;
+    }
+    LWShiftLChColorsUnchecked(&batch, p, args->constants);
+    for (size_t i = 0; i < batch.count; ++i) {
+      const uint64_t entry = entryOf[i];
+      if (!(batch.weights[i] > 0.0)) {
+        s.state[entry] = kEntryUnchanged;
+        continue;
+      }
+      const ColorRecord rgb = lchToLinearRGB(batch.colors[i], model, &s.xyzToRgb, p, args->constants);
+      uint8_t* out = s.colorBytes[entry];
+      if (byteOfSure(rgb.c[0], s.bytes, &out[0]) && byteOfSure(rgb.c[1], s.bytes, &out[1]) &&
+          byteOfSure(rgb.c[2], s.bytes, &out[2])) {
+        double a = rgb.c[3];
+        LWClampInPlace(&a, 0.0, 1.0);
+        out[3] = uint8_t(lw_detail::roundToScale(a, 255.0));
+        s.state[entry] = kEntryChanged;
+      } else {
+        computeEntry(s, args, entry);
+      }
+    }
+  }
+}
+
 // Where a changed entry's pixels of each band end. Its locations ascend, so each band's share
 // is one run.
 inline void splitEntry(HueShiftTableSchedule& s, uint64_t e) {
@@ -251,10 +323,9 @@ void computeAndSplitEntries(HueShiftThreadArgs* args) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
-    for (uint64_t e = begin; e < end; ++e) {
-      computeEntry(s, args, e);
+    computeEntries(s, args, begin, end);
+    for (uint64_t e = begin; e < end; ++e)
       if (s.state[e] == kEntryChanged) splitEntry(s, e);
-    }
   }
 }
 
@@ -296,7 +367,7 @@ void writeEntries(HueShiftThreadArgs* args) {
     const uint64_t begin = s.nextWrite.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
-    for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
+    computeEntries(s, args, begin, end);
     for (uint64_t e = begin; e < end; ++e) {
       const uint8_t state = s.state[e];
       if (state == kEntryInvalid || (state == kEntryUnchanged && !s.copySource)) continue;
@@ -338,8 +409,8 @@ void computePixelWords(HueShiftThreadArgs* args) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim);
+    computeEntries(s, args, begin, end);
     for (uint64_t e = begin; e < end; ++e) {
-      computeEntry(s, args, e);
       if (!words) continue;
       uint8_t c[4] = {0, 0, 0, 0};
       if (s.state[e] == kEntryChanged) {
