@@ -386,6 +386,16 @@ std::shared_ptr<BitmapImageRep> TintamarVC::shiftedImageRep() {
   return builders_.shift(source_, p);
 }
 
+NativeDocumentPages TintamarVC::nativeDocumentPages() {
+  NativeDocumentPages pages;
+  pages.result = shiftedImageRep();
+  pages.source = source_;
+  pages.exMask = exMask_;
+  pages.inMask = exMask_ ? inMask_ : nullptr;
+  pages.parameterBlock = hexEncodedStringFromHueShiftParameters();
+  return pages;
+}
+
 void TintamarVC::redisplayImage() {
   LWNotificationCenter::defaultCenter().post(QStringLiteral("N_ImageNeedsDisplay"), this);
   emit imageNeedsDisplay();

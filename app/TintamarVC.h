@@ -7,6 +7,7 @@
 #include "LChColorTable.h"
 #include "LWColorGamut.h"
 #include "LWLChColor.h"
+#include "NativeDocument.h"
 #include "ShiftRunner.h"
 #include "TintamarBuilders.h"
 #include "TintamarRecord.h"
@@ -96,6 +97,10 @@ class TintamarVC : public QObject {
   // The shifted image of the current settings in display mode 0, whatever the result pane shows:
   // what page 0 of a native file, exports, Copy and drag-out hold. Waits; null when not Ready.
   std::shared_ptr<BitmapImageRep> shiftedImageRep();
+
+  // What a native document holds: the shifted image (display mode 0), the source, the masks and
+  // the parameter block. Waits for the current result; result null when not Ready.
+  NativeDocumentPages nativeDocumentPages();
 
   // The exclusion mask, made on first use of the brush: all white, the source's pixel size.
   std::shared_ptr<BitmapImageRep> ensureExclusionMask();

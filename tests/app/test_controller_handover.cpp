@@ -5,7 +5,9 @@
 #include "ColorSpace.h"
 #include "TestProfiles.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -169,6 +171,48 @@ TEST_F(ControllerTest, FiftyChangesDuringASlowShiftRunAtMostTwoShiftsAndShowTheL
   EXPECT_EQ(fake.shifts.back().targetHue, 0.5);
   ASSERT_EQ(processed.size(), 1);  // the running shift's result was stale: only the last is handed over
   EXPECT_EQ(processed.at(0).at(0).value<std::shared_ptr<BitmapImageRep>>(), shown);
+}
+
+}  // namespace
+
+namespace {
+
+// Save, then reopen as the document does: everything cleared, the block applied, the pages handed over.
+TEST_F(ControllerTest, SavingAndReopeningRestoresSettingsAndMasks) {
+  load(image(8, 4));
+  vc->toolButtonPressed(5);
+  vc->exMaskRep()->bitmapData()[3] = 17;
+  vc->setTargetHue(0.125);
+  vc->setColorSpaceModel(3);
+  fake.runAll();
+  deliver();
+  vc->setMaskToShow(1);
+  QTemporaryDir folder;
+  const std::string path = folder.filePath("doc.tiff").toStdString();
+  std::string error;
+  const NativeDocumentPages pages = vc->nativeDocumentPages();
+  ASSERT_TRUE(pages.result);
+  ASSERT_TRUE(writeNativeDocument(path, pages, &error)) << error;
+
+  QFile file(QString::fromStdString(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const NativeReadResult read =
+      imageRepsWithTIFFData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+  ASSERT_TRUE(read.ok() && read.isNative);
+  TintamarVC reopened(nullptr, fake.builders(), defaults.get());
+  reopened.setImageReps({});
+  ASSERT_TRUE(reopened.setHueShiftParametersFromHexEncodedString(read.artistTag));
+  reopened.setImageReps(read.imageReps);
+  fake.runAll();
+  deliver();
+  EXPECT_TRUE(reopened.isReady());
+  EXPECT_EQ(reopened.targetHue(), 0.125);
+  EXPECT_EQ(reopened.colorSpaceModel(), 3);
+  EXPECT_EQ(reopened.maskToShow(), 1);
+  ASSERT_TRUE(reopened.exMaskRep());
+  EXPECT_EQ(reopened.exMaskRep()->bitmapData()[3], 17);
+  EXPECT_EQ(reopened.exMaskRep()->bitmapData()[4], 255);
 }
 
 }  // namespace
