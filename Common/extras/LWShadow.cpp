@@ -60,9 +60,13 @@ void LWDrawWithShadow(QPainter& painter, const LWShadow& shadow, const QRectF& b
     // Clipped to the painted device before anything becomes an integer, so huge shapes, offsets
     // and blurs give a bounded (or empty) area.
     const QRectF area = device.mapRect(bounds.translated(shadow.offset)).adjusted(-margin, -margin, margin, margin);
+    // The combined transform reaches device pixels, which a widget or image of ratio 2 has twice
+    // as many of as its width says (an image's width may already count them: a bound either way).
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
     const QRectF visible =
-        painter.device() ? area.intersected(QRectF(0, 0, painter.device()->width(), painter.device()->height()))
-                         : QRectF();
+        painter.device()
+            ? area.intersected(QRectF(0, 0, painter.device()->width() * dpr, painter.device()->height() * dpr))
+            : QRectF();
     const QRect clipped = visible.isEmpty() ? QRect() : visible.toAlignedRect();
     if (!clipped.isEmpty()) {
       QImage mask(clipped.size(), QImage::Format_ARGB32_Premultiplied);
@@ -83,7 +87,8 @@ void LWDrawWithShadow(QPainter& painter, const LWShadow& shadow, const QRectF& b
         p.drawImage(0, 0, alpha);
       }
       painter.save();
-      painter.resetTransform();
+      // Back to device pixels: identity would still scale by the device's ratio.
+      painter.setTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
       painter.drawImage(clipped.topLeft(), tinted);
       painter.restore();
     }
