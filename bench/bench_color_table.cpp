@@ -1,5 +1,5 @@
-// Building the colour table and spectrum of a 17.9-megapixel photograph, against one
-// memcpy of the same pixel buffer measured in the same run (target: at most 20 times).
+// Building the colour table and spectrum of a 17.9-megapixel photograph and of a colour-rich
+// version of it, against one memcpy of the same pixel buffer measured in the same run.
 #include "BitmapImageRep+ColorTable.h"
 #include "ImageFile.h"
 #include "photo.h"
@@ -19,6 +19,31 @@ const BitmapImageRep* photo() {
     if (path.empty()) return std::shared_ptr<BitmapImageRep>();
     ImageFileResult r = readImageFile(path);
     return r.ok() ? r.images.front() : std::shared_ptr<BitmapImageRep>();
+  }();
+  return rep.get();
+}
+
+// Seeded noise that every standard library gives alike (splitmix64), uniform in [-3, 3].
+int noise3(uint64_t* state) {
+  uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return int(z % 7) - 3;
+}
+
+// The photograph with ±3 of noise on every sample: millions of distinct colours, the table's
+// worst case (the same image as the hue-shift benchmark's colour-rich one).
+const BitmapImageRep* richPhoto() {
+  static const std::shared_ptr<BitmapImageRep> rep = []() -> std::shared_ptr<BitmapImageRep> {
+    const BitmapImageRep* plain = photo();
+    if (!plain) return nullptr;
+    std::shared_ptr<BitmapImageRep> rich = BitmapImageRep::create(plain->layout(), plain->colorSpace());
+    uint64_t state = 8;
+    const uint8_t* s = plain->bitmapData();
+    uint8_t* d = rich->bitmapData();
+    for (uint64_t i = 0; i < plain->totalBytes(); ++i) d[i] = uint8_t(std::clamp(s[i] + noise3(&state), 0, 255));
+    return rich;
   }();
   return rep.get();
 }
@@ -56,8 +81,7 @@ BENCHMARK(BM_MemcpyPhotoPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Table and spectrum, as the background builder makes them; "x_memcpy" is the mean time of
 // one build over the best memcpy time.
-void BM_ColorTableAndSpectrum(benchmark::State& state) {
-  const BitmapImageRep* rep = photo();
+void buildTableAndSpectrum(benchmark::State& state, const BitmapImageRep* rep) {
   if (!rep) return state.SkipWithError("bench/photos/Elephants_5640x3172.jpg is missing: run bench/fetch-photos");
   const int64_t model = state.range(0);
   const double reference = memcpySeconds();
@@ -75,7 +99,11 @@ void BM_ColorTableAndSpectrum(benchmark::State& state) {
   state.counters["colours"] = double(colours);
   state.counters["x_memcpy"] = total / double(state.iterations()) / reference;
 }
+void BM_ColorTableAndSpectrum(benchmark::State& state) { buildTableAndSpectrum(state, photo()); }
+void BM_ColorTableAndSpectrumRich(benchmark::State& state) { buildTableAndSpectrum(state, richPhoto()); }
 BENCHMARK(BM_ColorTableAndSpectrum)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_ColorTableAndSpectrumRich)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

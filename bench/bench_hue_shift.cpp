@@ -1,5 +1,6 @@
-// Speed of the hue shift on the 17.9-megapixel photograph, each figure also as a ratio
-// ("x_memcpy") to one memcpy of the same 8-bit pixel buffer measured in the same run.
+// Speed of the hue shift on the 17.9-megapixel photograph and on two harder versions of it,
+// each figure also as a ratio ("x_memcpy") to one memcpy of the 8-bit pixel buffer measured in
+// the same run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,13 +24,48 @@ namespace {
 
 constexpr double kGamma = 1.0 / 2.2;
 
-struct Photo {
-  std::shared_ptr<BitmapImageRep> rep8, rep16;
-  std::shared_ptr<const LWColorGamut> gamut;
-  LChColorTable table;
+// Seeded noise that every standard library gives alike (splitmix64).
+class Noise {
+ public:
+  explicit Noise(uint64_t seed) : state_(seed) {}
+  // Uniform in [-amplitude, amplitude].
+  int next(int amplitude) {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return int(z % uint64_t(2 * amplitude + 1)) - amplitude;
+  }
+
+ private:
+  uint64_t state_;
 };
 
-// The photograph at 8 bits with its gamut and LCh(uv) colour table, and the same at 16 bits.
+struct Photo {
+  std::shared_ptr<BitmapImageRep> rep8, rep16;
+  // Colour-rich: ±3 of noise on every 8-bit sample (millions of distinct colours).
+  std::shared_ptr<BitmapImageRep> rich8;
+  // True 16 bits: the samples widened (x 257) with ±128 of dither, so the low bits all differ.
+  std::shared_ptr<BitmapImageRep> dither16;
+  std::shared_ptr<const LWColorGamut> gamut;
+  LChColorTable table, richTable;
+};
+
+std::shared_ptr<BitmapImageRep> sixteenBitCopy(const BitmapImageRep& rep8, int dither) {
+  BitmapImageRep::Layout l = rep8.layout();
+  l.bitsPerSample = 16;
+  l.bytesPerRow = 0;
+  std::shared_ptr<BitmapImageRep> rep16 = BitmapImageRep::create(l, rep8.colorSpace());
+  const uint8_t* s = rep8.bitmapData();
+  auto* d = reinterpret_cast<uint16_t*>(rep16->bitmapData());
+  Noise noise(16);
+  for (uint64_t i = 0; i < rep8.totalBytes(); ++i)
+    d[i] = uint16_t(std::clamp(s[i] * 257 + (dither ? noise.next(dither) : 0), 0, 65535));
+  return rep16;
+}
+
+// The photograph at 8 bits with its gamut and LCh(uv) colour table, the same at 16 bits, and
+// the two harder versions.
 const Photo* photo() {
   static const std::unique_ptr<Photo> ph = []() -> std::unique_ptr<Photo> {
     const std::string path = bench::photoPath("Elephants_5640x3172.jpg");
@@ -38,15 +74,16 @@ const Photo* photo() {
     if (!r.ok()) return nullptr;
     auto ph = std::make_unique<Photo>();
     ph->rep8 = r.images.front();
-    BitmapImageRep::Layout l = ph->rep8->layout();
-    l.bitsPerSample = 16;
-    l.bytesPerRow = 0;
-    ph->rep16 = BitmapImageRep::create(l, ph->rep8->colorSpace());
+    ph->rep16 = sixteenBitCopy(*ph->rep8, 0);
+    ph->dither16 = sixteenBitCopy(*ph->rep8, 128);
+    ph->rich8 = BitmapImageRep::create(ph->rep8->layout(), ph->rep8->colorSpace());
+    Noise noise(8);
     const uint8_t* s = ph->rep8->bitmapData();
-    auto* d = reinterpret_cast<uint16_t*>(ph->rep16->bitmapData());
-    for (uint64_t i = 0; i < ph->rep8->totalBytes(); ++i) d[i] = uint16_t(s[i] * 257);
+    uint8_t* d = ph->rich8->bitmapData();
+    for (uint64_t i = 0; i < ph->rep8->totalBytes(); ++i) d[i] = uint8_t(std::clamp(s[i] + noise.next(3), 0, 255));
     ph->gamut = LWColorGamut::fromColorSpace(ph->rep8->colorSpace(), 0);
     ph->table = createLChColorTableWithImageGamma(*ph->rep8, kGamma, 0);
+    ph->richTable = createLChColorTableWithImageGamma(*ph->rich8, kGamma, 0);
     return ph;
   }();
   return ph.get();
@@ -91,7 +128,7 @@ HueShiftParameters parameters(const Photo& ph, const BitmapImageRep& rep, Select
   p.satLowerFalloff = 0.0, p.satLower = 0.0, p.satUpper = 1.0, p.satUpperFalloff = 1.0;
   p.briLowerFalloff = 0.0, p.briLower = 0.0, p.briUpper = 1.0, p.briUpperFalloff = 1.0;
   if (rep.bitsPerSample() == 8) {
-    LWSetHueShiftColorTable(&p, ph.table, rep, kGamma);
+    LWSetHueShiftColorTable(&p, &rep == ph.rich8.get() ? ph.richTable : ph.table, rep, kGamma);
   }
   return p;
 }
@@ -109,12 +146,17 @@ void BM_MemcpyPhotoPixels(benchmark::State& state) {
   state.counters["x_memcpy"] = 1.0;
 }
 
+enum class Image { Photo8, Photo16, Rich8, Dither16 };
+
 // One shift as the view controller runs it: a new destination every time.
-void runShift(benchmark::State& state, int depth, Selection sel, int mode,
+void runShift(benchmark::State& state, Image image, Selection sel, int mode,
               HueShiftTableWrites writes = HueShiftTableWrites::Automatic) {
   const Photo* ph = photo();
   if (!ph) return state.SkipWithError("bench/photos/Elephants_5640x3172.jpg is missing: run bench/fetch-photos");
-  const std::shared_ptr<BitmapImageRep>& src = depth == 8 ? ph->rep8 : ph->rep16;
+  const std::shared_ptr<BitmapImageRep>& src = image == Image::Photo8    ? ph->rep8
+                                               : image == Image::Photo16 ? ph->rep16
+                                               : image == Image::Rich8   ? ph->rich8
+                                                                         : ph->dither16;
   const HueShiftParameters p = parameters(*ph, *src, sel, mode);
   const double c = memcpySeconds();
   double total = 0;
@@ -131,26 +173,30 @@ void runShift(benchmark::State& state, int depth, Selection sel, int mode,
   state.counters["x_memcpy"] = total / double(state.iterations()) / c;
 }
 
-void BM_HueShift8_WholeCircle(benchmark::State& s) { runShift(s, 8, Selection::WholeCircle, 0); }
-void BM_HueShift8_Range60(benchmark::State& s) { runShift(s, 8, Selection::Range60, 0); }
-void BM_HueShift8_BlackMask(benchmark::State& s) { runShift(s, 8, Selection::Range60, 2); }
-void BM_HueShift16_WholeCircle(benchmark::State& s) { runShift(s, 16, Selection::WholeCircle, 0); }
+void BM_HueShift8_WholeCircle(benchmark::State& s) { runShift(s, Image::Photo8, Selection::WholeCircle, 0); }
+void BM_HueShift8_Range60(benchmark::State& s) { runShift(s, Image::Photo8, Selection::Range60, 0); }
+void BM_HueShift8_BlackMask(benchmark::State& s) { runShift(s, Image::Photo8, Selection::Range60, 2); }
+void BM_HueShift16_WholeCircle(benchmark::State& s) { runShift(s, Image::Photo16, Selection::WholeCircle, 0); }
+void BM_HueShift8Rich_WholeCircle(benchmark::State& s) { runShift(s, Image::Rich8, Selection::WholeCircle, 0); }
+void BM_HueShift8Rich_Range60(benchmark::State& s) { runShift(s, Image::Rich8, Selection::Range60, 0); }
+void BM_HueShift16Dither_WholeCircle(benchmark::State& s) { runShift(s, Image::Dither16, Selection::WholeCircle, 0); }
+void BM_HueShift16Dither_Range60(benchmark::State& s) { runShift(s, Image::Dither16, Selection::Range60, 0); }
 // The three ways of sharing the 8-bit writes, forced.
 void BM_HueShift8_WholeCircle_Bands(benchmark::State& s) {
-  runShift(s, 8, Selection::WholeCircle, 0, HueShiftTableWrites::Bands);
+  runShift(s, Image::Photo8, Selection::WholeCircle, 0, HueShiftTableWrites::Bands);
 }
 void BM_HueShift8_WholeCircle_ByEntry(benchmark::State& s) {
-  runShift(s, 8, Selection::WholeCircle, 0, HueShiftTableWrites::ByEntry);
+  runShift(s, Image::Photo8, Selection::WholeCircle, 0, HueShiftTableWrites::ByEntry);
 }
 void BM_HueShift8_WholeCircle_ByPixel(benchmark::State& s) {
-  runShift(s, 8, Selection::WholeCircle, 0, HueShiftTableWrites::ByPixel);
+  runShift(s, Image::Photo8, Selection::WholeCircle, 0, HueShiftTableWrites::ByPixel);
 }
-void BM_HueShift8_Range60_Bands(benchmark::State& s) { runShift(s, 8, Selection::Range60, 0, HueShiftTableWrites::Bands); }
+void BM_HueShift8_Range60_Bands(benchmark::State& s) { runShift(s, Image::Photo8, Selection::Range60, 0, HueShiftTableWrites::Bands); }
 void BM_HueShift8_Range60_ByEntry(benchmark::State& s) {
-  runShift(s, 8, Selection::Range60, 0, HueShiftTableWrites::ByEntry);
+  runShift(s, Image::Photo8, Selection::Range60, 0, HueShiftTableWrites::ByEntry);
 }
 void BM_HueShift8_Range60_ByPixel(benchmark::State& s) {
-  runShift(s, 8, Selection::Range60, 0, HueShiftTableWrites::ByPixel);
+  runShift(s, Image::Photo8, Selection::Range60, 0, HueShiftTableWrites::ByPixel);
 }
 
 BENCHMARK(BM_MemcpyPhotoPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,6 +204,10 @@ BENCHMARK(BM_HueShift8_WholeCircle)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_HueShift8_Range60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_BlackMask)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift16_WholeCircle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8Rich_WholeCircle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8Rich_Range60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift16Dither_WholeCircle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift16Dither_Range60)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_WholeCircle_Bands)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_WholeCircle_ByEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_WholeCircle_ByPixel)->Unit(benchmark::kMillisecond)->UseRealTime();

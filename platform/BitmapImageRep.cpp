@@ -2,6 +2,8 @@
 // and the identity serials that tell one bitmap's caches from another's.
 #include "BitmapImageRep.h"
 
+#include "CheckedSize.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -32,13 +34,14 @@ bool normalise(BitmapImageRep::Layout& l, std::string* error) {
   if (l.pixelsWide > (int64_t(1) << 31) || l.pixelsHigh > (int64_t(1) << 31))
     return fail(error, "The image is too large.");
   const int64_t samplesPerRowPlane = l.isPlanar ? 1 : l.samplesPerPixel;
+  // At most 2^31 × 4 × 2 bytes: no overflow.
   const int64_t minRow = l.pixelsWide * samplesPerRowPlane * (l.bitsPerSample / 8);
   if (l.bytesPerRow == 0) l.bytesPerRow = minRow;
   if (l.bytesPerRow < minRow) return fail(error, "The row stride is smaller than a row of pixels.");
   if (l.bitsPerSample == 16 && l.bytesPerRow % 2 != 0) return fail(error, "16-bit rows must start on even bytes.");
   const uint64_t planes = l.isPlanar ? uint64_t(l.samplesPerPixel) : 1;
-  const uint64_t total = uint64_t(l.bytesPerRow) * uint64_t(l.pixelsHigh);
-  if (total > BitmapImageRep::kMaxPixelBytes / planes)
+  const auto total = checkedProduct({uint64_t(l.bytesPerRow), uint64_t(l.pixelsHigh), planes});
+  if (!total || *total > BitmapImageRep::kMaxPixelBytes)
     return fail(error, "The image's pixel data is 4 GB or more, which is more than Tintamar can handle.");
   return true;
 }

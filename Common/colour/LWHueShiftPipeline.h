@@ -111,11 +111,23 @@ inline void highlightBrightnessBand(ModelColor* m, uint64_t model, const HueShif
   }
 }
 
+// Linear RGB of an LCh record (model 0 or 1), as LWLChuvToRGB and LWLChabToRGB give it; at the
+// target hue with k's cosine and sine, the same numbers.
+inline ColorRecord lchToLinearRGB(const ColorRecord& lch, uint64_t model, const Matrix3x3* xyzToRgb,
+                                  const HueShiftParameters* p, const LWHueShiftConstants& k) {
+  const double C = lch.c[1], h = lch.c[2];
+  const bool atTarget = h == p->targetHue;
+  const ColorRecord lab{{lch.c[0], C * (atTarget ? k.cosTarget : std::cos(h)), C * (atTarget ? k.sinTarget : std::sin(h)),
+                         lch.c[3]}};
+  return LWApplyMatrixToRGBAClamped(xyzToRgb, model == 0 ? LWLuvToXYZ(lab) : LWLabToXYZ(lab));
+}
+
 // Linear RGB of the model's record; the row worker clamps HCL results.
-inline ColorRecord toLinearRGB(const ModelColor& m, uint64_t model, const Matrix3x3* xyzToRgb, Path path) {
+inline ColorRecord toLinearRGB(const ModelColor& m, uint64_t model, const Matrix3x3* xyzToRgb, Path path,
+                               const HueShiftParameters* p, const LWHueShiftConstants& k) {
   switch (model) {
-    case 0: return LWLChuvToRGB(xyzToRgb, m.rec);
-    case 1: return LWLChabToRGB(xyzToRgb, m.rec);
+    case 0:
+    case 1: return lchToLinearRGB(m.rec, model, xyzToRgb, p, k);
     case 2: {
       ColorRecord rgb = LWHCLToRGB(m.hcl);
       if (path == Path::Rows) LWClampRGBA(&rgb);
@@ -136,7 +148,7 @@ inline double shiftedDisplayColor(ModelColor* m, uint64_t model, const HueShiftP
   if (!(w > 0.0)) return w;
   if (p->maskToShow == 1) highlightSelection(m, model, unshiftedHue, w, p, path);
   else if (p->maskToShow == 4) highlightBrightnessBand(m, model, p, path);
-  *rgb = toLinearRGB(*m, model, xyzToRgb, path);
+  *rgb = toLinearRGB(*m, model, xyzToRgb, path, p, k);
   return w;
 }
 

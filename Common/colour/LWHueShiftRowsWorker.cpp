@@ -1,5 +1,7 @@
 // The row worker of the hue shift (16-bit images): every pixel read in linear light, shifted
 // and written back, rows handed out in chunks so that every worker stays busy.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include "BitmapImageRep+PixelAccess.h"
 #include "LWHueShiftPipeline.h"
 #include "LWHueShiftWorkers.h"
+#include "LWVectorMath.h"
 
 using namespace lw_hueshift;
 
@@ -38,15 +41,22 @@ class ResultCache {
   // Every slot holds key 0 except slot 0 (where 0 hashes), which holds 1, so an empty slot never
   // matches. One 2 MB block, on a huge page where the system offers them, so look-ups do not
   // miss the TLB.
-  ResultCache() {
+  ResultCache() = default;
+  // Makes the table on first use: images whose pixels rarely repeat never need it.
+  bool make() {
+    if (slots_) return true;
+    if (failed_) return false;
     constexpr size_t bytes = sizeof(Slot) << kBits;
     slots_.reset(static_cast<Slot*>(std::aligned_alloc(size_t(1) << 21, bytes)));
-    if (!slots_) return;
+    if (!slots_) {
+      failed_ = true;
+      return false;
+    }
     LWPreferHugePages(reinterpret_cast<uint8_t*>(slots_.get()), bytes);
     std::memset(static_cast<void*>(slots_.get()), 0, bytes);
     slots_[0].key = 1;
+    return true;
   }
-  bool usable() const { return bool(slots_); }
 
   // 16 bytes, so that the table fits a core's second-level cache.
   struct Slot {
@@ -60,6 +70,11 @@ class ResultCache {
     void operator()(Slot* p) const { std::free(p); }
   };
   std::unique_ptr<Slot[], Free> slots_;
+  bool failed_ = false;
+
+ public:
+  // Look-ups and hits, for judging whether the cache pays.
+  uint64_t probes = 0, hits = 0;
 };
 
 inline uint64_t keyOf(const uint16_t s[4]) {
@@ -111,25 +126,145 @@ bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, in
   return true;
 }
 
-void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, ResultCache& cache) {
+// The pixels of one row that go through the LCh shift together: those the cache does not know.
+struct PendingPixels {
+  static constexpr size_t kCapacity = LWLChColorBatch::kCapacity;
+  LWLChColorBatch batch;
+  int64_t x[kCapacity];
+  uint16_t samples[kCapacity][4];
+  ColorRecord linear[kCapacity];
+  unsigned maskByte[kCapacity];
+};
+
+// Whether the row worker's LCh pixels can be shifted in batches: straight alpha (linear values
+// from the table), the shifted-image display.
+bool rowsBatchable(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s) {
+  const HueShiftParameters& p = args->parameters;
+  return isLCh(p.colorSpaceModel) && p.maskToShow == 0 && args->constants.usable && !s.linearOfSample.empty() &&
+         args->source.bitsPerSample == 16 && args->destination.bitsPerSample == 16 &&
+         !(args->destination.hasAlpha && args->destination.alphaPremultiplied);
+}
+
+// The 16-bit sample of an encoded value as LWWritePixelComponents rounds it, or false when the
+// value lies so near a rounding edge that one a few ulps away might round the other way.
+inline bool sampleOfSure(double v, uint16_t* out) {
+  const double c = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0);
+  const double x = c * 65535.0 + 0.5;
+  const double f = x - std::floor(x);
+  if (f < 1e-6 || f > 1.0 - 1e-6) {
+    if (c != 0.0 && c != 1.0) return false;
+  }
+  *out = uint16_t(lw_detail::roundToScale(c, 65535.0));
+  return true;
+}
+
+// Shifts the pending pixels of row y and writes them; a pixel whose samples the vector lanes
+// cannot vouch for goes the one-pixel way.
+void flushPending(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, PendingPixels& pend,
+                  bool copyUnselected, ResultCache* cache) {
+  const HueShiftParameters* p = &args->parameters;
+  const PixelManipulationOffsets& src = args->source;
+  const PixelManipulationOffsets& dst = args->destination;
+  const size_t n = pend.batch.count;
+  LWShiftLChColorsUnchecked(&pend.batch, p, args->constants);
+  constexpr size_t N = PendingPixels::kCapacity;
+  double encoded[3 * N];
+  ColorRecord blended[N];
+  for (size_t i = 0; i < n; ++i) {
+    if (!(pend.batch.weights[i] > 0.0)) continue;
+    const ColorRecord rgb = lchToLinearRGB(pend.batch.colors[i], p->colorSpaceModel, &s.xyzToRgb, p, args->constants);
+    LWBlendColorRecords(&blended[i], &pend.linear[i], &rgb, pend.maskByte[i] / 255.0);
+    for (int c = 0; c < 3; ++c) encoded[3 * i + c] = blended[i].c[c];
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (!(pend.batch.weights[i] > 0.0)) encoded[3 * i] = encoded[3 * i + 1] = encoded[3 * i + 2] = 1.0;
+  LWPowArray(encoded, dst.gamma, encoded, 3 * n);
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t x = pend.x[i];
+    const bool remember = cache && pend.maskByte[i] == 255;
+    ResultCache::Slot* slot = remember ? &cache->slot(keyOf(pend.samples[i])) : nullptr;
+    if (!(pend.batch.weights[i] > 0.0)) {
+      if (copyUnselected) LWCopyPixel(x, y, &src, &dst);
+      if (slot) {
+        std::memcpy(slot->samples, pend.samples[i], sizeof pend.samples[i]);
+        slot->key = keyOf(pend.samples[i]);
+      }
+      continue;
+    }
+    uint16_t out[4];
+    if (sampleOfSure(encoded[3 * i], &out[0]) && sampleOfSure(encoded[3 * i + 1], &out[1]) &&
+        sampleOfSure(encoded[3 * i + 2], &out[2])) {
+      out[3] = uint16_t(lw_detail::roundToScale(std::isnan(blended[i].c[3]) ? 0.0 : std::clamp(blended[i].c[3], 0.0, 1.0),
+                                                65535.0));
+      storeSamples(dst, x, y, out);
+    } else {
+      shiftPixel(args, s, x, y, pend.maskByte[i] / 255.0, copyUnselected, pend.samples[i]);
+      LWReadPixelRGBA16(out, x, y, &dst);
+    }
+    if (slot) {
+      std::memcpy(slot->samples, out, sizeof out);
+      slot->key = keyOf(pend.samples[i]);
+    }
+  }
+  pend.batch.count = 0;
+}
+
+// The batched form of shiftRow for the LCh models.
+void shiftRowInBatches(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, ResultCache* cache,
+                       PendingPixels& pend) {
+  const PixelManipulationOffsets& src = args->source;
+  const PixelManipulationOffsets& dst = args->destination;
+  const uint8_t* maskRow = args->mask.bitmapData ? args->mask.bitmapData + uint64_t(y) * uint64_t(args->mask.bytesPerRow)
+                                                  : nullptr;
+  const bool copyUnselected = !s.copySource && dst.bitmapData != src.bitmapData;
+  const double* lut = s.linearOfSample.data();
+  const uint64_t model = args->parameters.colorSpaceModel;
+  pend.batch.count = 0;
+  for (int64_t x = 0; x < src.pixelsWide; ++x) {
+    const unsigned maskByte = maskRow ? maskRow[x] : 255;
+    const size_t i = pend.batch.count;
+    uint16_t* samples = pend.samples[i];
+    LWReadPixelRGBA16(samples, x, y, &src);
+    if (cache && maskByte == 255) {
+      const uint64_t key = keyOf(samples);
+      const ResultCache::Slot& slot = cache->slot(key);
+      ++cache->probes;
+      if (slot.key == key) {
+        ++cache->hits;
+        storeSamples(dst, x, y, slot.samples);
+        continue;
+      }
+    }
+    pend.x[i] = x;
+    pend.maskByte[i] = maskByte;
+    // The same values LWReadPixelLinear computes, from the table.
+    pend.linear[i] = ColorRecord{{lut[samples[0]], lut[samples[1]], lut[samples[2]], samples[3] / 65535.0}};
+    pend.batch.colors[i] = modelColorFromRGB(pend.linear[i], model, &s.rgbToXyz).rec;
+    if (++pend.batch.count == PendingPixels::kCapacity) flushPending(args, s, y, pend, copyUnselected, cache);
+  }
+  if (pend.batch.count > 0) flushPending(args, s, y, pend, copyUnselected, cache);
+}
+
+void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, ResultCache* cache) {
   const PixelManipulationOffsets& src = args->source;
   const PixelManipulationOffsets& dst = args->destination;
   const uint8_t* maskRow = args->mask.bitmapData ? args->mask.bitmapData + uint64_t(y) * uint64_t(args->mask.bytesPerRow)
                                                   : nullptr;
   // A fresh destination already holds the source; in place it is the source.
   const bool copyUnselected = !s.copySource && dst.bitmapData != src.bitmapData;
-  const bool remember = cache.usable();
   for (int64_t x = 0; x < src.pixelsWide; ++x) {
     const unsigned maskByte = maskRow ? maskRow[x] : 255;
     uint16_t samples[4];
     LWReadPixelRGBA16(samples, x, y, &src);
-    if (maskByte != 255 || !remember) {
+    if (maskByte != 255 || !cache) {
       shiftPixel(args, s, x, y, maskByte / 255.0, copyUnselected, samples);
       continue;
     }
     const uint64_t key = keyOf(samples);
-    ResultCache::Slot& slot = cache.slot(key);
+    ResultCache::Slot& slot = cache->slot(key);
+    ++cache->probes;
     if (slot.key == key) {
+      ++cache->hits;
       storeSamples(dst, x, y, slot.samples);
       continue;
     }
@@ -159,12 +294,22 @@ void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s) {
 void LWHueShiftRows(HueShiftThreadArgs* args) {
   HueShiftRowSchedule& s = *args->rows;
   ResultCache cache;
+  const bool batches = rowsBatchable(args, s);
+  std::unique_ptr<PendingPixels> pend(batches ? new PendingPixels : nullptr);
   for (;;) {
     const uint64_t y0 = s.nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
     if (y0 >= s.rows) break;
     const uint64_t y1 = std::min(s.rows, y0 + kRowsPerClaim);
     if (s.copySource) copyRows(args, y0, y1);
-    for (uint64_t y = y0; y < y1; ++y) shiftRow(args, s, int64_t(y), cache);
+    // The chunk's second row tells whether its pixels repeat often enough (one in 16) for the
+    // cache to pay; dithered or noisy rows never hit it, and the rest of the chunk goes without.
+    ResultCache* c = cache.make() ? &cache : nullptr;
+    for (uint64_t y = y0; y < y1; ++y) {
+      if (c && y == y0 + 1) c->probes = c->hits = 0;
+      if (c && y == y0 + 2 && c->hits * 16 < c->probes) c = nullptr;
+      if (pend) shiftRowInBatches(args, s, int64_t(y), c, *pend);
+      else shiftRow(args, s, int64_t(y), c);
+    }
   }
 }
 

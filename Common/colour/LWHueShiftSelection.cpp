@@ -8,6 +8,7 @@
 #include "LWCIEConversions.h"
 #include "LWColorGamut.h"
 #include "LWColorMath.h"
+#include "LWVectorMath.h"
 
 namespace {
 
@@ -89,15 +90,23 @@ double deviceWeight(double alpha, double hue, double sat, double bri, const HueS
   return hf * sf * bf;
 }
 
-// The brightness curve at encoded input x; false when x lies outside it (brightness stays).
-bool curveBrightness(double x, const HueShiftParameters* p, double* z) {
+// The brightness curve's encoded output y at encoded input x; false when x lies outside it
+// (brightness stays).
+bool curveValue(double x, const HueShiftParameters* p, double* y) {
   const double x10 = 10.0 * x;
   double i = std::floor(x10);
   if (i == 10.0) i = 9.0;
   if (!(i >= 0.0 && i <= 9.0)) return false;
   const int n = int(i);
-  double y = LWLerp(p->brightnessCurve[n], p->brightnessCurve[n + 1], x10 - i);
-  LWClampInPlace(&y, 0.0, 1.0);  // curve outputs are 0..1; no pow of a negative
+  *y = LWLerp(p->brightnessCurve[n], p->brightnessCurve[n + 1], x10 - i);
+  LWClampInPlace(y, 0.0, 1.0);  // curve outputs are 0..1; no pow of a negative
+  return true;
+}
+
+// The curve at encoded input x, decoded.
+bool curveBrightness(double x, const HueShiftParameters* p, double* z) {
+  double y;
+  if (!curveValue(x, p, &y)) return false;
   *z = LWPowInverseGamma(y, p->imageGamma);
   return true;
 }
@@ -162,41 +171,72 @@ double shiftHSBLike(ColorRecord* c, const HueShiftParameters* p, bool apply) {
   return w;
 }
 
-template <bool kCheck>
-double shiftLCh(ColorRecord* c, const HueShiftParameters* p, const LWColorGamut::HuePlace& target, bool apply) {
-  const double L = c->c[0], C = c->c[1], h = c->c[2], a = c->c[3];
-  if (a == 0.0) return 0.0;
+// An LCh colour between the stages of its shift: the weight, then the brightness (through one or
+// two pows, which a batch takes in vector lanes), then chroma, hue and blend.
+struct LChStep {
+  double L, C, h, a;
+  double s = 0.0;  // chroma relative to the gamut's largest at the hue
+  double w = 0.0;
   HueZone zone = HueZone::Inside;
-  const double hf = hueFactor(h, p, kLWTwoPi, &zone);
-  if (hf == 0.0) return 0.0;
-  const double bf = briFactor(L, p);
-  if (bf == 0.0) return 0.0;
-  if (C < 0.01) return 0.0;
-  const LWColorGamut* gamut = p->colorGamut;
-  const LWColorGamut::HuePlace place = LWColorGamut::huePlace(h);
-  const double Cmax = gamut ? gamut->maxChromaAt(place).c[1] : 0.0;
-  const double mx = std::max(C, Cmax);
-  const double s = mx > 0.0 ? C / mx : 0.0;
-  const double sf = satFactor(s, p);
-  if (sf == 0.0 || (kCheck && !LWHueShiftParametersAreUsable(p))) return 0.0;
-  const double w = hf * sf * bf;
-  if (!apply) return w;
+  LWColorGamut::HuePlace place;
+};
 
-  // Brightness.
-  const double m = p->targetBriModifier, g = p->imageGamma;
-  double L2 = L;
-  if (m > 0.0) {
-    L2 = L + 2.0 * 100.0 * m * s * w * LWPowGamma(std::max(0.0, 1.0 - L / 100.0), g);
-  } else if (m < 0.0) {
-    L2 = L + 2.0 * 100.0 * m * s * w * LWPowGamma(std::max(0.0, L / 100.0), g);
-  } else if (m == 0.0) {
-    double z;
-    if (curveBrightness(LWPowGamma(L / 100.0, g), p, &z)) L2 = L + (100.0 * z - L) * s * w * p->lightnessFactor;
+// The weight of an LCh colour: alpha, hue, lightness, the chroma cut, then saturation.
+template <bool kCheck>
+double lchWeight(const ColorRecord& c, const HueShiftParameters* p, LChStep* st) {
+  st->L = c.c[0], st->C = c.c[1], st->h = c.c[2], st->a = c.c[3];
+  if (st->a == 0.0) return 0.0;
+  const double hf = hueFactor(st->h, p, kLWTwoPi, &st->zone);
+  if (hf == 0.0) return 0.0;
+  const double bf = briFactor(st->L, p);
+  if (bf == 0.0) return 0.0;
+  if (st->C < 0.01) return 0.0;
+  const LWColorGamut* gamut = p->colorGamut;
+  st->place = LWColorGamut::huePlace(st->h);
+  const double Cmax = gamut ? gamut->maxChromaAt(st->place).c[1] : 0.0;
+  const double mx = std::max(st->C, Cmax);
+  st->s = mx > 0.0 ? st->C / mx : 0.0;
+  const double sf = satFactor(st->s, p);
+  if (sf == 0.0 || (kCheck && !LWHueShiftParametersAreUsable(p))) return 0.0;
+  st->w = hf * sf * bf;
+  return st->w;
+}
+
+// The base of the brightness's first pow (by the modifier's sign; the curve's input otherwise).
+inline double lchBrightnessBase(const LChStep& st, const HueShiftParameters* p) {
+  const double m = p->targetBriModifier;
+  if (m > 0.0) return std::max(0.0, 1.0 - st.L / 100.0);
+  if (m < 0.0) return std::max(0.0, st.L / 100.0);
+  return st.L / 100.0;
+}
+
+// The new lightness from the first pow's result, or (true) the curve's output y, which needs a
+// second pow: y^(1 / gamma).
+inline bool lchBrightnessFromPow(const LChStep& st, const HueShiftParameters* p, double powered, double* L2,
+                                 double* y) {
+  const double m = p->targetBriModifier;
+  *L2 = st.L;
+  if (m > 0.0 || m < 0.0) {
+    *L2 = st.L + 2.0 * 100.0 * m * st.s * st.w * powered;
+    return false;
   }
+  return m == 0.0 && curveValue(powered, p, y);
+}
+
+// The new lightness from the curve's decoded output z.
+inline double lchLightnessFromCurve(const LChStep& st, const HueShiftParameters* p, double z) {
+  return st.L + (100.0 * z - st.L) * st.s * st.w * p->lightnessFactor;
+}
+
+// Chroma, hue and blend, once the new lightness L2 is known.
+void lchFinish(ColorRecord* c, const LChStep& st, const HueShiftParameters* p, const LWColorGamut::HuePlace& target,
+               double L2) {
   LWClampInPlace(&L2, 0.0, 100.0);
+  const LWColorGamut* gamut = p->colorGamut;
+  const double C = st.C, w = st.w, s = st.s;
 
   // Keep the colour's place relative to the gamut boundary where the new hue allows less chroma.
-  const double Cold = std::max(C, gamut ? gamut->chromaAt(place, L) : 0.0);
+  const double Cold = std::max(C, gamut ? gamut->chromaAt(st.place, st.L) : 0.0);
   const double CmaxNew = gamut ? gamut->chromaAt(target, L2) : 0.0;
   double C2 = CmaxNew < Cold ? C * CmaxNew / Cold : C;
 
@@ -216,16 +256,27 @@ double shiftLCh(ColorRecord* c, const HueShiftParameters* p, const LWColorGamut:
     LWClampInPlace(&C2, 0.0, CmaxNew);
   }
   // A grey has no hue: keep the old one, so a blend toward it does not pass through red.
-  const double newHue = C2 == 0.0 ? h : p->targetHue;
-  const ColorRecord shifted{{L2, C2, newHue, a}};
+  const double newHue = C2 == 0.0 ? st.h : p->targetHue;
+  const ColorRecord shifted{{L2, C2, newHue, st.a}};
 
   if (w == 1.0) {
     *c = shifted;
   } else {
     ColorRecord start = *c;
-    start.c[2] = blendStartHue(h, newHue, zone, p);
+    start.c[2] = blendStartHue(st.h, newHue, st.zone, p);
     *c = LWInterpolateLCh(interpolationMode(p), start, shifted, w);
   }
+}
+
+template <bool kCheck>
+double shiftLCh(ColorRecord* c, const HueShiftParameters* p, const LWColorGamut::HuePlace& target, bool apply) {
+  LChStep st;
+  const double w = lchWeight<kCheck>(*c, p, &st);
+  if (!apply || w == 0.0) return w;
+  double L2, y;
+  if (lchBrightnessFromPow(st, p, LWPowGamma(lchBrightnessBase(st, p), p->imageGamma), &L2, &y))
+    L2 = lchLightnessFromCurve(st, p, LWPowInverseGamma(y, p->imageGamma));
+  lchFinish(c, st, p, target, L2);
   return w;
 }
 
@@ -264,12 +315,47 @@ double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply) 
 }
 
 LWHueShiftConstants LWHueShiftConstantsOf(const HueShiftParameters* p) {
-  return LWHueShiftConstants{LWHueShiftParametersAreUsable(p), LWColorGamut::huePlace(p->targetHue)};
+  LWHueShiftConstants k;
+  k.usable = LWHueShiftParametersAreUsable(p);
+  k.target = LWColorGamut::huePlace(p->targetHue);
+  k.cosTarget = std::cos(p->targetHue);
+  k.sinTarget = std::sin(p->targetHue);
+  return k;
 }
 
 double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, const LWHueShiftConstants& k, bool apply) {
   return shiftLCh<false>(c, p, k.target, apply);
 }
+void LWShiftLChColorsUnchecked(LWLChColorBatch* b, const HueShiftParameters* p, const LWHueShiftConstants& k) {
+  constexpr size_t N = LWLChColorBatch::kCapacity;
+  const size_t n = std::min(b->count, N);
+  LChStep steps[N];
+  // The fully selected colours go through the pows together; the others one by one.
+  size_t lane[N], lanes = 0;
+  double base[N] = {};
+  for (size_t i = 0; i < n; ++i) {
+    const double w = lchWeight<false>(b->colors[i], p, &steps[i]);
+    b->weights[i] = w;
+    if (w == 1.0) {
+      base[lanes] = lchBrightnessBase(steps[i], p);
+      lane[lanes++] = i;
+    } else if (w != 0.0) {
+      shiftLCh<false>(&b->colors[i], p, k.target, true);
+    }
+  }
+  double powered[N];
+  LWPowArray(base, p->imageGamma, powered, lanes);
+  double L2[N], y[N] = {};
+  size_t curve[N], curves = 0;
+  for (size_t j = 0; j < lanes; ++j) {
+    if (lchBrightnessFromPow(steps[lane[j]], p, powered[j], &L2[j], &y[curves])) curve[curves++] = j;
+  }
+  double z[N];
+  LWPowArray(y, 1.0 / p->imageGamma, z, curves);
+  for (size_t c = 0; c < curves; ++c) L2[curve[c]] = lchLightnessFromCurve(steps[lane[curve[c]]], p, z[c]);
+  for (size_t j = 0; j < lanes; ++j) lchFinish(&b->colors[lane[j]], steps[lane[j]], p, k.target, L2[j]);
+}
+
 double LWShiftHCLColorUnchecked(HCLColorRecord* c, const HueShiftParameters* p, bool apply) {
   return shiftHCL<false>(c, p, apply);
 }

@@ -2,6 +2,8 @@
 // and, on request, its shifted form; one function per colour model.
 #pragma once
 
+#include <cstddef>
+
 #include "HueShiftParameters.h"
 #include "LWColorGamut.h"
 #include "LWColorRecords.h"
@@ -22,6 +24,8 @@ double LWShiftHSLColor(ColorRecord* c, const HueShiftParameters* p, bool apply);
 struct LWHueShiftConstants {
   bool usable = false;             // LWHueShiftParametersAreUsable
   LWColorGamut::HuePlace target;  // LCh: the target hue on the gamut's grid
+  double cosTarget = 1.0;          // cos and sin of the target hue (radians for LCh)
+  double sinTarget = 0.0;
 };
 LWHueShiftConstants LWHueShiftConstantsOf(const HueShiftParameters* p);
 
@@ -29,6 +33,17 @@ LWHueShiftConstants LWHueShiftConstantsOf(const HueShiftParameters* p);
 // through one record: they must have found it usable (with an unusable one every weight is 0).
 double LWShiftLChColorUnchecked(ColorRecord* c, const HueShiftParameters* p, const LWHueShiftConstants& k, bool apply);
 double LWShiftHCLColorUnchecked(HCLColorRecord* c, const HueShiftParameters* p, bool apply);
+
+// Several LCh colours through LWShiftLChColorUnchecked with apply true: the pows of the fully
+// selected ones' brightness in vector lanes (so their results may differ from the one-colour
+// function's in the last bits), every other colour exactly as the one-colour function does it.
+struct LWLChColorBatch {
+  static constexpr size_t kCapacity = 64;
+  size_t count = 0;
+  ColorRecord colors[kCapacity];  // in: (L, C, h, alpha); out: shifted where the weight is not 0
+  double weights[kCapacity];      // out
+};
+void LWShiftLChColorsUnchecked(LWLChColorBatch* b, const HueShiftParameters* p, const LWHueShiftConstants& k);
 double LWShiftHSBColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
 double LWShiftHSLColorUnchecked(ColorRecord* c, const HueShiftParameters* p, bool apply);
 

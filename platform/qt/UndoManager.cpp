@@ -120,6 +120,7 @@ void UndoManager::setActionName(const QString& name) {
 QString UndoManager::undoActionName() const { return stack_->undoText(); }
 QString UndoManager::redoActionName() const { return stack_->redoText(); }
 bool UndoManager::canUndo() const { return stack_->canUndo() || (group_ && !group_->entries.empty()); }
+bool UndoManager::hasOpenRegistrations() const { return group_ && !group_->entries.empty(); }
 bool UndoManager::canRedo() const { return stack_->canRedo(); }
 
 void UndoManager::enableUndoRegistration() {

@@ -48,6 +48,10 @@ class UndoManager : public QObject {
   QString redoActionName() const;
 
   bool canUndo() const;
+  // Registrations of a group not yet closed (they become a step when it closes).
+  bool hasOpenRegistrations() const;
+  // Closes the group of the current event turn now (a save marks the state after it clean).
+  void closeEventTurnGroup() { closeEventGroup(); }
   bool canRedo() const;
   bool isUndoing() const { return undoing_; }
   bool isRedoing() const { return redoing_; }

@@ -2,8 +2,10 @@
 // sharing the writes, display modes, the exclusion mask, destinations and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "BitmapImageRep+HueShift.h"
 #include "BitmapImageRep+PixelAccess.h"
@@ -13,6 +15,7 @@
 #include "LWColorSpaceMatrices.h"
 #include "LWHueShiftSelection.h"
 #include "LWHueShiftWorkers.h"
+#include "LWVectorMath.h"
 
 using namespace hsfix;
 
@@ -202,6 +205,233 @@ TEST(HueShiftEngine, WorkerCountsAndWaysOfWritingGiveTheSameBytes) {
       auto other = src->copy();
       EXPECT_EQ(shift(src, p, other, workers), other);
       EXPECT_EQ(bytesOf(*other), reference);
+    }
+  }
+}
+
+// Records under which the LCh models take their batched way (fully selected colours), each
+// beside partly selected ones: the brightness curve straight and bent, both modifiers, full
+// desaturation, chroma to the gamut's edge, a narrow range with falloffs.
+struct BatchCase {
+  const char* name;
+  void (*set)(HueShiftParameters*);
+};
+const BatchCase kBatchCases[] = {
+    {"whole circle, straight curve",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->targetBriModifier = 0.0;
+       p->targetSatModifier = 0.2;
+       p->chromaFactor = 1.5;
+     }},
+    {"whole circle, bent curve",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->targetBriModifier = 0.0;
+       const double curve[11] = {0.0, 0.15, 0.3, 0.38, 0.5, 0.55, 0.66, 0.74, 0.86, 0.93, 1.0};
+       std::copy(curve, curve + 11, p->brightnessCurve);
+       p->lightnessFactor = 1.3;
+     }},
+    {"brighter, less chroma",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->targetBriModifier = 0.4;
+       p->targetSatModifier = -0.3;
+     }},
+    {"darker, no chroma",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->targetBriModifier = -0.3;
+       p->targetSatModifier = -1.0;
+     }},
+    {"chroma to the gamut's edge",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->targetSatModifier = 0.5;
+       p->chromaFactor = std::numeric_limits<double>::infinity();
+     }},
+    {"60-degree range, 20-degree falloffs",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 0.0, p->hueLower = 20.0 / 360, p->hueUpper = 80.0 / 360, p->hueUpperFalloff = 100.0 / 360;
+       p->targetBriModifier = 0.0;
+       p->targetSatModifier = 0.2;
+     }},
+    {"red, across 0",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 30.0 / 360;
+       p->targetBriModifier = 0.1;
+     }},
+};
+
+// A smooth picture widened to 16 bits with ±128 of dither, so that nearly every pixel has its
+// own value; 8-bit pictures get the noise alone.
+std::shared_ptr<BitmapImageRep> ditheredPicture(const BitmapImageRep::Layout& l, uint32_t seed) {
+  auto rep = BitmapImageRep::create(l, nullptr);
+  std::mt19937 rng(seed);
+  PixelManipulationOffsets o;
+  initializePixelManipulationOffsets(*rep, &o, kGamma);
+  for (int64_t y = 0; y < l.pixelsHigh; ++y) {
+    for (int64_t x = 0; x < l.pixelsWide; ++x) {
+      const double base[4] = {double(x) / double(l.pixelsWide), double(y) / double(l.pixelsHigh),
+                              0.5 + 0.5 * std::sin(0.3 * double(x + y)), 1.0};
+      uint16_t v[4];
+      for (int c = 0; c < 4; ++c) {
+        const int dither = c < 3 ? int(rng() % 257) - 128 : 0;
+        v[c] = uint16_t(std::clamp(int(std::lround(base[c] * 65535.0)) + dither, 0, 65535));
+      }
+      setPixel(*rep, x, y, v);
+    }
+  }
+  return rep;
+}
+
+// The batched LCh shift gives each colour the weight of the one-colour function and a shifted
+// colour within rounding of it (the same when the pows are not taken in vector lanes).
+TEST(HueShiftBatch, LChBatchMatchesOneColourShift) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> L(0.0, 100.0), C(0.0, 150.0), h(-kLWPi, kLWPi);
+  for (uint64_t model : {0u, 1u}) {
+    for (const BatchCase& k : kBatchCases) {
+      HueShiftParameters p;
+      p.colorSpaceModel = model;
+      p.colorGamut = gamut(model);
+      p.targetHue = 0.7;
+      k.set(&p);
+      LWNormalizeHueShiftParameters(&p);
+      const LWHueShiftConstants konst = LWHueShiftConstantsOf(&p);
+      for (int round = 0; round < 20; ++round) {
+        LWLChColorBatch b;
+        b.count = LWLChColorBatch::kCapacity - size_t(round % 3);  // a partial batch too
+        ColorRecord want[LWLChColorBatch::kCapacity];
+        double weights[LWLChColorBatch::kCapacity];
+        for (size_t i = 0; i < b.count; ++i) {
+          b.colors[i] = want[i] = ColorRecord{{L(rng), C(rng), h(rng), 1.0}};
+          weights[i] = LWShiftLChColorUnchecked(&want[i], &p, konst, true);
+        }
+        LWShiftLChColorsUnchecked(&b, &p, konst);
+        for (size_t i = 0; i < b.count; ++i) {
+          SCOPED_TRACE(::testing::Message() << k.name << ", model " << model << ", colour " << i);
+          ASSERT_EQ(b.weights[i], weights[i]);
+          for (int c = 0; c < 4; ++c) {
+            if (LWVectorMathInLanes()) ASSERT_NEAR(b.colors[i].c[c], want[i].c[c], 1e-11 * (1.0 + std::fabs(want[i].c[c])));
+            else ASSERT_EQ(b.colors[i].c[c], want[i].c[c]);
+          }
+        }
+      }
+    }
+  }
+}
+
+// The entries left out of the candidate runs are those the hue range cannot select, in every
+// model, for ranges across 0, beyond a turn and with falloffs equal to their bounds.
+TEST(HueShiftBatch, CandidateEntriesHoldEverySelectedOne) {
+  struct Range {
+    double lf, lo, up, uf;
+    bool narrow;  // fewer than all entries are candidates
+  };
+  const Range ranges[] = {{0.0, 20.0 / 360, 80.0 / 360, 100.0 / 360, true}, {0.9, 0.95, 0.05, 0.1, true},
+                          {-0.3, -0.3, -0.2, -0.2, true},                     {2.4, 2.45, 2.5, 2.6, true},
+                          {0.0, 0.0, 1.0, 1.0, false},                        {0.1, 0.2, 0.8, 1.15, false}};
+  auto src = noisePicture(layout(53, 41, 8, false), 31);
+  for (uint64_t model = 0; model < 5; ++model) {
+    for (const Range& r : ranges) {
+      HueShiftParameters p = parametersFor(*src, model);
+      selectAll(&p);
+      p.hueLowerFalloff = r.lf, p.hueLower = r.lo, p.hueUpper = r.up, p.hueUpperFalloff = r.uf;
+      LWNormalizeHueShiftParameters(&p);
+      std::vector<std::pair<uint64_t, uint64_t>> runs;
+      const LChColorTable& t = p.colorTable;
+      const bool some = LWHueShiftCandidateEntries(p, t.colors, t.count, &runs);
+      SCOPED_TRACE(::testing::Message() << "model " << model << ", range " << r.lf << ".." << r.uf);
+      EXPECT_EQ(some, r.narrow);
+      if (!some) continue;
+      uint64_t candidates = 0;
+      for (uint64_t e = 0; e < t.count; ++e) {
+        bool inRun = false;
+        for (const auto& [first, last] : runs) inRun |= e >= first && e < last;
+        candidates += inRun;
+        if (inRun) continue;
+        const float* c = t.colors[e].components;
+        double w;
+        if (model < 2) {
+          ColorRecord lch{{c[2], c[1], c[0], c[3]}};
+          w = LWShiftLChColor(&lch, &p, false);
+        } else if (model == 2) {
+          HCLColorRecord hcl{c[0], c[1], c[2], c[3], c[4]};
+          w = LWShiftHCLColor(&hcl, &p, false);
+        } else {
+          ColorRecord d{{c[0], c[1], c[2], c[3]}};
+          w = model == 3 ? LWShiftHSBColor(&d, &p, false) : LWShiftHSLColor(&d, &p, false);
+        }
+        ASSERT_EQ(w, 0.0) << "entry " << e << " hue " << c[0];
+      }
+      EXPECT_LT(candidates, t.count);
+    }
+  }
+}
+
+// pow in lanes: within a few ulps of std::pow, exact at 0 and 1, every length (the tail too).
+TEST(HueShiftBatch, PowArray) {
+  for (size_t n : {0u, 1u, 3u, 4u, 7u, 64u}) {
+    std::vector<double> x(n), out(n);
+    for (size_t i = 0; i < n; ++i) x[i] = i == 0 ? 0.0 : (i == 1 ? 1.0 : double(i) / 65.0);
+    LWPowArray(x.data(), 1.0 / 2.2, out.data(), n);
+    for (size_t i = 0; i < n; ++i) {
+      const double want = std::pow(x[i], 1.0 / 2.2);
+      if (i < 2) EXPECT_EQ(out[i], want);
+      else EXPECT_NEAR(out[i], want, 8 * std::numeric_limits<double>::epsilon() * want) << x[i];
+    }
+  }
+}
+
+// Pictures of many distinct colours through the LCh models' batched ways: the 8-bit table path
+// byte for byte, the 16-bit row path sample for sample, as a plain per-pixel shift gives them,
+// in every way of writing and with 1, 3 and 16 workers.
+TEST(HueShiftBatch, ManyColoursEqualPerPixelShift) {
+  for (int64_t bits : {8, 16}) {
+    for (uint64_t model : {0u, 1u}) {
+      auto src = bits == 8 ? noisePicture(layout(61, 47, 8, false), 21) : ditheredPicture(layout(61, 47, 16, true), 22);
+      for (const BatchCase& k : kBatchCases) {
+        SCOPED_TRACE(::testing::Message() << k.name << ", " << bits << " bits, model " << model);
+        HueShiftParameters p = parametersFor(*src, model);
+        k.set(&p);
+        const PlainShift plain(p);
+        PixelManipulationOffsets so;
+        ASSERT_TRUE(initializePixelManipulationOffsets(*src, &so, kGamma));
+        auto want = src->copy();
+        PixelManipulationOffsets wo;
+        ASSERT_TRUE(initializePixelManipulationOffsets(*want, &wo, kGamma));
+        int changed = 0;
+        for (int64_t y = 0; y < src->pixelsHigh(); ++y) {
+          for (int64_t x = 0; x < src->pixelsWide(); ++x) {
+            ColorRecord linear, rgb;
+            LWReadPixelLinear(&linear, x, y, &so);
+            if (!plain.run(linear, bits == 8, true, &rgb)) continue;
+            ++changed;
+            if (bits == 16) {
+              LWWritePixelLinear(&rgb, x, y, &wo);
+            } else {
+              uint8_t b[4];
+              LWPowGammaRGB(&rgb, kGamma);
+              LWRGBAToBytes(rgb.c, b);
+              for (int c = 0; c < 3; ++c) want->bitmapData()[y * want->bytesPerRow() + x * 3 + c] = b[c];
+            }
+          }
+        }
+        EXPECT_GT(changed, 100);
+        const std::vector<uint8_t> reference = bytesOf(*want);
+        for (uint64_t workers : {1u, 3u, 16u}) {
+          for (HueShiftTableWrites writes :
+               {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
+            if (bits == 16 && writes != HueShiftTableWrites::Bands) continue;  // one way only
+            auto out = shift(src, p, nullptr, workers, writes);
+            ASSERT_TRUE(out);
+            EXPECT_EQ(bytesOf(*out), reference) << workers << " workers, way " << int(writes);
+          }
+        }
+      }
     }
   }
 }

@@ -32,6 +32,10 @@ TEST(BitmapImageRep, RefusesImpossibleLayouts) {
       layout(0, 3, 8, 4, true),   layout(5, 3, 12, 4, true),    layout(5, 3, 8, 5, true),
       layout(5, 3, 8, 3, true),   layout(5, 3, 8, 3, false, 0, false, 10),
       layout(70000, 70000, 8, 4, true),  // 18 GB: past the 32-bit offsets
+      // A stride of 2^33 bytes over 2^31 rows: 2^64 bytes, which wraps around to 0.
+      layout(4, int64_t(1) << 31, 8, 4, true, 0, false, int64_t(1) << 33),
+      // Four planes of 2^62 bytes each: 2^64 again.
+      layout(4, int64_t(1) << 29, 16, 4, true, 0, true, int64_t(1) << 33),
   };
   for (const auto& l : bad) {
     std::string error;

@@ -254,14 +254,7 @@ TEST(ImageFile, NonRGBImagesAreRecognisedAndRefusedOnRequest) {
     out->close();
   }
 
-  // RGB pixels under a grey profile.
-  const std::string mislabelled = scratch("mislabelled.tiff");
-  {
-    auto rgb = BitmapImageRep::create(layout(4, 4, 8, 3, false), ColorSpace::genericGray());
-    writeFile(mislabelled, *encodeImage(*rgb, as(ImageFileType::TIFF)));
-  }
-
-  for (const std::string& path : {greyPath, cmykPath, std::string(TINTAMAR_TEST_DATA "/cmyk.jpg"), mislabelled}) {
+  for (const std::string& path : {greyPath, cmykPath, std::string(TINTAMAR_TEST_DATA "/cmyk.jpg")}) {
     SCOPED_TRACE(path);
     ImageFileResult plain = readImageFile(path);
     ASSERT_TRUE(plain.ok()) << plain.error;
@@ -271,6 +264,21 @@ TEST(ImageFile, NonRGBImagesAreRecognisedAndRefusedOnRequest) {
     EXPECT_TRUE(strict.images.empty());
     EXPECT_EQ(strict.code, ImageFileError::NotRGB);
     EXPECT_NE(strict.error.find("not an RGB image"), std::string::npos) << strict.error;
+  }
+}
+
+TEST(ImageFile, RGBPixelsUnderAProfileOfAnotherModelReadAsUntaggedSRGB) {
+  const std::string made = scratch("mislabelled.tiff");
+  {
+    auto rgb = BitmapImageRep::create(layout(4, 4, 8, 3, false), ColorSpace::genericGray());
+    writeFile(made, *encodeImage(*rgb, as(ImageFileType::TIFF)));
+  }
+  for (const std::string& path : {made, std::string(TINTAMAR_TEST_DATA "/hostile/mislabel_rgb_tiff_with_grey_icc.tif")}) {
+    SCOPED_TRACE(path);
+    ImageFileResult r = readImageFile(path, {.requireRGB = true});
+    ASSERT_TRUE(r.ok()) << r.error;
+    EXPECT_EQ(r.images.front()->samplesPerPixel(), 3);
+    EXPECT_EQ(*r.images.front()->colorSpace(), *ColorSpace::sRGB());
   }
 }
 
@@ -298,6 +306,8 @@ TEST(ImageFile, DamagedMissingHugeAndNonImageFilesGiveClearErrors) {
   cases.push_back({"channels.tiff", tiffDirectoryOnly(4, 1, 1000), ImageFileError::Unsupported});
   cases.push_back({"wide.tiff", tiffDirectoryOnly(uint32_t(1) << 21, 1, 64), ImageFileError::TooLarge});
   cases.push_back({"huge.tiff", huge, ImageFileError::TooLarge});
+  // 48 MB of uncompressed grey declared in a file of a hundred bytes: refused before reading.
+  cases.push_back({"short.tiff", tiffDirectoryOnly(7000, 7000, 1), ImageFileError::Corrupt});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

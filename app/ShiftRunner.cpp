@@ -1,0 +1,70 @@
+// The shift worker thread and its hand-over to the GUI thread.
+#include "ShiftRunner.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+ShiftRunner::ShiftRunner(QObject* context, std::function<void(const Result&)> finished)
+    : context_(context), finished_(std::move(finished)), thread_([this] { run(); }) {}
+
+ShiftRunner::~ShiftRunner() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stop_ = true;
+    pending_.reset();
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void ShiftRunner::submit(uint64_t generation, Shift shift) {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    pending_.emplace(generation, std::move(shift));
+  }
+  wake_.notify_all();
+}
+
+void ShiftRunner::cancelPending() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  pending_.reset();
+  if (!running_) idle_.notify_all();
+}
+
+std::optional<ShiftRunner::Result> ShiftRunner::waitUntilIdle() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  idle_.wait(hold, [this] { return !running_ && !pending_; });
+  return latest_;
+}
+
+uint64_t ShiftRunner::startedCount() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return started_;
+}
+
+void ShiftRunner::run() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  for (;;) {
+    wake_.wait(hold, [this] { return stop_ || pending_; });
+    if (stop_) return;
+    auto job = std::move(*pending_);
+    pending_.reset();
+    running_ = true;
+    ++started_;
+    hold.unlock();
+    Result result{job.first, job.second ? job.second() : nullptr};
+    job.second = nullptr;  // the job's inputs (mask snapshot, table share) go now
+    hold.lock();
+    running_ = false;
+    latest_ = result;
+    if (!stop_) {
+      // Queued through the context's event loop; Qt drops it if the context is destroyed first.
+      QPointer<QObject> context(context_);
+      auto finished = finished_;
+      QMetaObject::invokeMethod(
+          context_, [context, finished, result] { if (context) finished(result); }, Qt::QueuedConnection);
+    }
+    if (!pending_) idle_.notify_all();
+  }
+}

@@ -1,0 +1,55 @@
+// Hue shifts off the GUI thread, latest wins: one worker runs one shift at a time, a newer
+// request replaces one not yet started, and each finished result is handed to the GUI thread.
+#pragma once
+
+#include "BitmapImageRep.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+class QObject;
+
+class ShiftRunner {
+ public:
+  using Shift = std::function<std::shared_ptr<BitmapImageRep>()>;
+  struct Result {
+    uint64_t generation = 0;
+    std::shared_ptr<BitmapImageRep> image;  // null when the shift failed
+  };
+  // finished(result) runs on the GUI thread (the thread of context), through its event loop;
+  // nothing is delivered once context is gone.
+  ShiftRunner(QObject* context, std::function<void(const Result&)> finished);
+  // Waits for a running shift to end; one not yet started is dropped.
+  ~ShiftRunner();
+  ShiftRunner(const ShiftRunner&) = delete;
+  ShiftRunner& operator=(const ShiftRunner&) = delete;
+
+  // Queues shift under generation, replacing a queued one that has not started.
+  void submit(uint64_t generation, Shift shift);
+  // Drops the queued shift, if any (a running one finishes; its result carries its generation).
+  void cancelPending();
+  // Blocks until nothing is queued or running, and gives the newest result finished so far.
+  std::optional<Result> waitUntilIdle();
+  // Shifts started so far (for tests).
+  uint64_t startedCount() const;
+
+ private:
+  void run();
+
+  QObject* context_;
+  std::function<void(const Result&)> finished_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::optional<std::pair<uint64_t, Shift>> pending_;
+  bool running_ = false;
+  bool stop_ = false;
+  uint64_t started_ = 0;
+  std::optional<Result> latest_;
+  std::thread thread_;
+};

@@ -1,0 +1,229 @@
+// Building the panel from its Designer file and wiring its controls to the controller.
+#include "TintamarPanel.h"
+
+#include "TintamarVC.h"
+#include "ui_TintamarPanel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kModelNames[] = {"LCh (Luv)", "LCh (Lab)", "HCL", "HSB", "HSL"};
+
+}  // namespace
+
+TintamarPanel::TintamarPanel(TintamarVC* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), ui_(std::make_unique<Ui::TintamarPanel>()) {
+  ui_->setupUi(this);
+  setEnabled(controller && controller->sourceRep());
+  if (!controller) return;
+  connect(controller, &TintamarVC::panelEnabledChanged, this, &QWidget::setEnabled);
+  bindPlainControls();
+  bindSliders();
+  buildSelectionSetsMenu();
+  updateToolButtons();
+}
+
+TintamarPanel::~TintamarPanel() = default;
+
+void TintamarPanel::bindPlainControls() {
+  TintamarVC* vc = controller_;
+  Ui::TintamarPanel& ui = *ui_;
+
+  // The colour model and the display gamma.
+  for (const char* name : kModelNames) ui.colorSpaceModelPopup->addItem(QString::fromLatin1(name));
+  auto showModel = [this, vc] {
+    QSignalBlocker block(ui_->colorSpaceModelPopup);
+    ui_->colorSpaceModelPopup->setCurrentIndex(int(vc->colorSpaceModel()));
+  };
+  showModel();
+  connect(vc, &TintamarVC::colorSpaceModelChanged, this, showModel);
+  connect(ui.colorSpaceModelPopup, &QComboBox::activated, vc, [vc](int i) { vc->setColorSpaceModel(i); });
+  auto showGamma = [this, vc] {
+    QSignalBlocker block(ui_->displayGammaField);
+    ui_->displayGammaField->setValue(vc->displayGamma());
+  };
+  showGamma();
+  connect(vc, &TintamarVC::displayGammaChanged, this, showGamma);
+  connect(ui.displayGammaField, &QDoubleSpinBox::valueChanged, vc, [vc](double g) { vc->setDisplayGamma(g); });
+
+  // The two blend flags.
+  auto showFlags = [this, vc] {
+    QSignalBlocker a(ui_->preserveHueCheckBox), b(ui_->blendToFalloffHuesCheckBox);
+    ui_->preserveHueCheckBox->setChecked(vc->preserveHue());
+    ui_->blendToFalloffHuesCheckBox->setChecked(vc->blendToFalloffHues());
+  };
+  showFlags();
+  connect(vc, &TintamarVC::preserveHueChanged, this, showFlags);
+  connect(vc, &TintamarVC::blendToFalloffHuesChanged, this, showFlags);
+  connect(ui.preserveHueCheckBox, &QCheckBox::toggled, vc, [vc](bool on) { vc->setPreserveHue(on); });
+  connect(ui.blendToFalloffHuesCheckBox, &QCheckBox::toggled, vc, [vc](bool on) { vc->setBlendToFalloffHues(on); });
+
+  // Read-outs.
+  ui.sourceRepPropertiesHeaderLabel->setText(vc->sourceRepPropertiesHeader());
+  ui.pixelPropertiesHeaderLabel->setText(vc->pixelPropertiesHeader());
+  auto showSource = [this, vc] { ui_->sourceRepPropertiesLabel->setText(vc->sourceRepProperties()); };
+  showSource();
+  connect(vc, &TintamarVC::sourceRepPropertiesChanged, this, showSource);
+  auto showPixel = [this, vc] {
+    ui_->pixelPropertiesColumn1Label->setText(vc->pixelPropertiesColumn1());
+    ui_->pixelPropertiesColumn2Label->setText(vc->pixelPropertiesColumn2());
+    ui_->pixelPropertiesColumn3Label->setText(vc->pixelPropertiesColumn3());
+  };
+  showPixel();
+  connect(vc, &TintamarVC::pixelPropertiesChanged, this, showPixel);
+
+  // Tools: the controller keeps the radio rule; the buttons only show it.
+  for (QToolButton* b : {ui.setSelectionHueButton, ui.addSelectionHueButton, ui.subtractSelectionHueButton,
+                         ui.setTargetHueButton, ui.layerMaskPaintbrushButton}) {
+    const int tag = b->property("tag").toInt();
+    connect(b, &QToolButton::clicked, vc, [vc, tag] { vc->toolButtonPressed(tag); });
+  }
+  connect(vc, &TintamarVC::currentSelectionToolChanged, this, &TintamarPanel::updateToolButtons);
+  connect(vc, &TintamarVC::toolButtonWasPressed, this, &TintamarPanel::updateToolButtons);
+  connect(ui.invertHueButton, &QToolButton::clicked, vc, [vc] { vc->invertSourceHueValues(); });
+
+  // Presets.
+  ui.selectionSetsPopup->setPlaceholderText(QStringLiteral("Presets"));
+  connect(ui.selectionSetsPopup, &QComboBox::activated, this, &TintamarPanel::chooseSelectionSetFromPopup);
+  connect(vc, &TintamarVC::selectionSetsChanged, this, [this] {
+    buildSelectionSetsMenu();
+    fillManageList();
+  });
+  connect(vc, &TintamarVC::selectionSetDeselected, this, [this] {
+    if (!updating_) ui_->selectionSetsPopup->setCurrentIndex(-1);
+  });
+  connect(ui.manageSetsDoneButton, &QPushButton::clicked, this, [this] { showManagePage(false); });
+  connect(ui.deleteSetButton, &QPushButton::clicked, this, [this, vc] {
+    const QList<QListWidgetItem*> chosen = ui_->savedSetsList->selectedItems();
+    for (QListWidgetItem* item : chosen) vc->deleteSelectionSet(item->text());
+  });
+  connect(ui.restoreSetsButton, &QPushButton::clicked, vc, [vc] { vc->restoreBuiltInSelectionSets(); });
+  ui.savedSetsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ui.selectionTabView->setCurrentIndex(0);
+}
+
+void TintamarPanel::updateToolButtons() {
+  if (!controller_) return;
+  const qint64 tool = controller_->currentSelectionTool();
+  for (QToolButton* b : {ui_->setSelectionHueButton, ui_->addSelectionHueButton, ui_->subtractSelectionHueButton,
+                         ui_->setTargetHueButton, ui_->layerMaskPaintbrushButton}) {
+    QSignalBlocker block(b);
+    b->setChecked(b->property("tag").toInt() == tool);
+  }
+}
+
+void TintamarPanel::buildSelectionSetsMenu() {
+  if (!controller_) return;
+  QComboBox* popup = ui_->selectionSetsPopup;
+  QSignalBlocker block(popup);
+  popup->clear();
+  const QStringList names = controller_->selectionSetNames();
+  popup->addItems(names);
+  if (!names.isEmpty()) popup->insertSeparator(popup->count());
+  popup->addItem(QStringLiteral("Save current settings\u2026"));
+  popup->addItem(QStringLiteral("Manage settings\u2026"));
+  popup->setCurrentIndex(-1);
+}
+
+void TintamarPanel::chooseSelectionSetFromPopup(int index) {
+  TintamarVC* vc = controller_;
+  if (!vc) return;
+  QComboBox* popup = ui_->selectionSetsPopup;
+  vc->deselectSelectionTools();
+  const int n = popup->count();
+  if (index == n - 1) {
+    showManagePage(true);
+    popup->setCurrentIndex(-1);
+  } else if (index == n - 2) {
+    popup->setCurrentIndex(-1);
+    QDialog* sheet = selectionSetSaveSheet();
+    saveSheetTextField_->clear();
+    saveSheetHint_->clear();
+    sheet->open();
+  } else if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
+    vc->deleteSelectionSet(popup->itemText(index));
+    popup->setCurrentIndex(-1);
+  } else {
+    const QString name = popup->itemText(index);
+    updating_ = true;
+    vc->chooseSelectionSet(name);
+    updating_ = false;
+    popup->setCurrentIndex(popup->findText(name));
+  }
+}
+
+QDialog* TintamarPanel::selectionSetSaveSheet() {
+  if (saveSheet_) return saveSheet_;
+  auto* sheet = new QDialog(this);
+  sheet->setObjectName(QStringLiteral("selectionSetSaveSheet"));
+  sheet->setWindowTitle(QStringLiteral("Save Selection Settings"));
+  sheet->setWindowModality(Qt::WindowModal);
+  auto* layout = new QVBoxLayout(sheet);
+  layout->addWidget(new QLabel(QStringLiteral("Save the current selection settings as:"), sheet));
+  saveSheetTextField_ = new QLineEdit(sheet);
+  saveSheetTextField_->setObjectName(QStringLiteral("selectionSetSaveSheetTextField"));
+  layout->addWidget(saveSheetTextField_);
+  saveSheetHint_ = new QLabel(sheet);
+  layout->addWidget(saveSheetHint_);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, sheet);
+  saveSheetSaveButton_ = buttons->button(QDialogButtonBox::Save);
+  saveSheetSaveButton_->setObjectName(QStringLiteral("selectionSetSaveSheetSaveButton"));
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] { closeSelectionSetSaveSheet(true); });
+  connect(buttons, &QDialogButtonBox::rejected, this, [this] { closeSelectionSetSaveSheet(false); });
+  saveSheet_ = sheet;
+  return sheet;
+}
+
+void TintamarPanel::closeSelectionSetSaveSheet(bool save) {
+  if (!controller_ || !saveSheet_) return;
+  if (save) {
+    const QString name = saveSheetTextField_->text();
+    if (!controller_->saveSelectionSet(name)) {
+      QApplication::beep();  // often silent on Linux: say why as well
+      saveSheetHint_->setText(name.trimmed().isEmpty() ? QStringLiteral("Please enter a name.")
+                                                       : QStringLiteral("That name is already used."));
+      return;
+    }
+    buildSelectionSetsMenu();
+    ui_->selectionSetsPopup->setCurrentIndex(ui_->selectionSetsPopup->findText(name));
+  } else {
+    ui_->selectionSetsPopup->setCurrentIndex(-1);
+  }
+  saveSheet_->close();
+}
+
+void TintamarPanel::showManagePage(bool manage) {
+  if (manage) fillManageList();
+  ui_->selectionTabView->setCurrentIndex(manage ? 1 : 0);
+  ui_->selectionSetsPopup->setCurrentIndex(-1);
+}
+
+void TintamarPanel::fillManageList() {
+  if (!controller_) return;
+  ui_->savedSetsList->clear();
+  ui_->savedSetsList->addItems(controller_->selectionSetNames());
+}
+
+void TintamarPanel::switchTargetBrightnessTabView() {
+  if (!controller_ || !controller_->sourceRep()) return;
+  QTabWidget* tabs = ui_->targetBrightnessTabView;
+  tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+}
+
+void TintamarPanel::bindSliders() {}
+
+QWidget* TintamarVC::view(QWidget* parent) {
+  if (!panel_) panel_ = new TintamarPanel(this, parent);
+  return panel_;
+}

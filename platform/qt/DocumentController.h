@@ -1,0 +1,85 @@
+// The process's documents: making untitled ones, opening files (one document per file), the
+// Open Recent list, and asking about every changed document before quitting.
+#pragma once
+
+#include "DocError.h"
+#include "DocumentPrompter.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class UserDefaults;
+class Document;
+
+// Contract:
+// - The controller owns its documents; close() of a document removes it and deletes it later.
+// - openDocument() of a file already open shows that document instead of reading it again.
+// - Recent files: newest first, at most kMaxRecentDocuments, no duplicates (by canonical path),
+//   stored under "recentDocumentPaths"; files that no longer exist are left out of the menu.
+// - reviewUnsavedDocuments() asks each changed document in turn; a Cancel (or a failed save)
+//   stops there and answers false. Main thread only.
+class DocumentController : public QObject {
+  Q_OBJECT
+ public:
+  using Factory = std::function<Document*()>;
+  static constexpr int kMaxRecentDocuments = 10;
+  static inline const QString kRecentKey = QStringLiteral("recentDocumentPaths");
+  static inline const QString kLastFolderKey = QStringLiteral("NSNavLastRootDirectory");
+
+  DocumentController(Factory factory, UserDefaults& defaults, QObject* parent = nullptr);
+  ~DocumentController() override;
+
+  // The application's controller (set by whoever made it; null before).
+  static DocumentController* shared();
+  static void setShared(DocumentController* controller);
+
+  UserDefaults& defaults() const { return defaults_; }
+  DocumentPrompter& prompter() const { return *prompter_; }
+  void setPrompter(std::unique_ptr<DocumentPrompter> prompter);
+
+  QList<Document*> documents() const;
+  Document* documentForPath(const QString& path) const;
+
+  Document* openUntitledDocument(bool display);
+  // Reads the file into a new document (or finds the open one). Null with *error on failure.
+  Document* openDocument(const QString& path, bool display, DocError* error);
+  // Opens each file; each failure is shown by the prompter. Answers how many opened.
+  int openDocuments(const QStringList& paths);
+  // Asks for files, then openDocuments().
+  void openDocumentsWithDialog(QWidget* parent);
+
+  QStringList recentDocumentPaths() const;
+  void noteNewRecentDocumentPath(const QString& path);
+  void clearRecentDocuments();
+  // Fills menu with one item per recent file, a separator and "Clear Menu".
+  void fillRecentDocumentsMenu(QMenu* menu);
+
+  QString lastSaveFolder() const;
+  void setLastSaveFolder(const QString& folder);
+
+  bool reviewUnsavedDocuments();
+  // reviewUnsavedDocuments(), then closes every document; false when the user cancelled.
+  bool closeAllDocuments();
+
+ signals:
+  void documentAdded(Document* document);
+  void documentRemoved(Document* document);
+  void recentDocumentsChanged();
+
+ private:
+  friend class Document;
+  void adopt(Document* document);
+  void forget(Document* document);
+  QString nextUntitledName();
+
+  Factory factory_;
+  UserDefaults& defaults_;
+  std::unique_ptr<DocumentPrompter> prompter_;
+  QList<QPointer<Document>> documents_;
+  int untitledCount_ = 0;
+};

@@ -1,0 +1,158 @@
+// The control panel over a real controller: the presets pop-up, the save sheet, the manage
+// page, the tool buttons, the model, gamma and flags; a hidden case renders it for review.
+#include "ControllerFixture.h"
+
+#include "TintamarPanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyleFactory>
+
+namespace {
+
+class PanelTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    panel = static_cast<TintamarPanel*>(vc->view());
+  }
+  void TearDown() override {
+    delete panel;
+    ControllerTest::TearDown();
+  }
+  template <typename T>
+  T* child(const char* name) {
+    T* w = panel->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(w) << name;
+    return w;
+  }
+  TintamarPanel* panel = nullptr;
+};
+
+TEST_F(PanelTest, DisabledUntilASourceArrives) {
+  EXPECT_FALSE(panel->isEnabled());
+  load();
+  EXPECT_TRUE(panel->isEnabled());
+  vc->setImageReps({});
+  EXPECT_FALSE(panel->isEnabled());
+}
+
+TEST_F(PanelTest, PresetsPopupListsTheSetsThenSaveAndManage) {
+  QComboBox* popup = child<QComboBox>("selectionSetsPopup");
+  ASSERT_EQ(popup->count(), 18 + 1 + 2);
+  EXPECT_EQ(popup->itemText(0), QString::fromUtf8("000° Red"));
+  EXPECT_EQ(popup->itemText(19), QStringLiteral("Save current settings\u2026"));
+  EXPECT_EQ(popup->itemText(20), QStringLiteral("Manage settings\u2026"));
+  EXPECT_EQ(popup->currentIndex(), -1);
+
+  load();
+  emit popup->activated(6);  // 120° Green
+  EXPECT_EQ(vc->settings().sourceHueValues.middle, 120.0 / 360.0);
+  EXPECT_EQ(popup->currentText(), QString::fromUtf8("120° Green"));
+  vc->setSourceHueValues(dictionaryFromRange({0.4, 0.35, 0.3, 0.25, 0.2}));
+  EXPECT_EQ(popup->currentIndex(), -1);  // the ranges no longer match a preset
+
+  emit popup->activated(20);
+  EXPECT_EQ(child<QStackedWidget>("selectionTabView")->currentIndex(), 1);
+  EXPECT_EQ(child<QListWidget>("savedSetsList")->count(), 18);
+  child<QListWidget>("savedSetsList")->item(0)->setSelected(true);
+  child<QPushButton>("deleteSetButton")->click();
+  EXPECT_EQ(popup->count(), 17 + 1 + 2);
+  EXPECT_EQ(child<QListWidget>("savedSetsList")->count(), 17);
+  child<QPushButton>("restoreSetsButton")->click();
+  EXPECT_EQ(popup->count(), 18 + 1 + 2);
+  child<QPushButton>("manageSetsDoneButton")->click();
+  EXPECT_EQ(child<QStackedWidget>("selectionTabView")->currentIndex(), 0);
+}
+
+TEST_F(PanelTest, TheSaveSheetRefusesEmptyAndTakenNames) {
+  load();
+  QComboBox* popup = child<QComboBox>("selectionSetsPopup");
+  emit popup->activated(19);
+  QDialog* sheet = panel->selectionSetSaveSheet();
+  ASSERT_TRUE(sheet->isVisible());
+  auto* field = sheet->findChild<QLineEdit*>("selectionSetSaveSheetTextField");
+  auto* save = sheet->findChild<QPushButton*>("selectionSetSaveSheetSaveButton");
+  ASSERT_TRUE(field && save);
+  save->click();
+  EXPECT_TRUE(sheet->isVisible());
+  field->setText(QString::fromUtf8("000° Red"));
+  save->click();
+  EXPECT_TRUE(sheet->isVisible());
+  field->setText("Beach");
+  save->click();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(popup->currentText(), QStringLiteral("Beach"));
+  EXPECT_EQ(popup->count(), 19 + 1 + 2);
+}
+
+TEST_F(PanelTest, ButtonsAndFieldsFollowTheController) {
+  load();
+  child<QToolButton>("addSelectionHueButton")->click();
+  EXPECT_EQ(vc->currentSelectionTool(), 2);
+  EXPECT_TRUE(child<QToolButton>("addSelectionHueButton")->isChecked());
+  child<QToolButton>("setTargetHueButton")->click();
+  EXPECT_FALSE(child<QToolButton>("addSelectionHueButton")->isChecked());
+  EXPECT_TRUE(child<QToolButton>("setTargetHueButton")->isChecked());
+  child<QToolButton>("setTargetHueButton")->click();
+  EXPECT_FALSE(child<QToolButton>("setTargetHueButton")->isChecked());
+  EXPECT_EQ(vc->currentSelectionTool(), -1);
+
+  emit child<QComboBox>("colorSpaceModelPopup")->activated(3);
+  EXPECT_EQ(vc->colorSpaceModel(), 3);
+  vc->setColorSpaceModel(1);
+  EXPECT_EQ(child<QComboBox>("colorSpaceModelPopup")->currentIndex(), 1);
+  child<QDoubleSpinBox>("displayGammaField")->setValue(1.8);
+  EXPECT_EQ(vc->displayGamma(), double(1.8f));
+  child<QCheckBox>("preserveHueCheckBox")->click();
+  EXPECT_TRUE(vc->preserveHue());
+  vc->setBlendToFalloffHues(true);
+  EXPECT_TRUE(child<QCheckBox>("blendToFalloffHuesCheckBox")->isChecked());
+  EXPECT_TRUE(child<QLabel>("sourceRepPropertiesLabel")->text().startsWith("8 x 4 8bpp\n72.0\n"));
+  panel->switchTargetBrightnessTabView();
+  EXPECT_EQ(child<QTabWidget>("targetBrightnessTabView")->currentIndex(), 1);
+}
+
+// Run with --gtest_also_run_disabled_tests: PNGs under /tmp/13/ at ratios 1 and 2, light and dark.
+TEST_F(PanelTest, DISABLED_RenderForReview) {
+  load();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QDir().mkpath("/tmp/13");
+  for (bool dark : {false, true}) {
+    QPalette p = QApplication::style()->standardPalette();
+    if (dark) {
+      p.setColor(QPalette::Window, QColor(45, 45, 48));
+      p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+      p.setColor(QPalette::Base, QColor(30, 30, 32));
+      p.setColor(QPalette::Text, QColor(230, 230, 230));
+      p.setColor(QPalette::Button, QColor(60, 60, 64));
+      p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    }
+    QApplication::setPalette(p);
+    panel->setPalette(p);
+    panel->adjustSize();
+    panel->resize(panel->sizeHint().expandedTo(QSize(260, 700)));
+    for (int ratio : {1, 2}) {
+      QImage image(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(p.color(QPalette::Window));
+      panel->render(&image);
+      image.save(QString("/tmp/13/panel-%1-%2x.png").arg(dark ? "dark" : "light").arg(ratio));
+    }
+  }
+}
+
+}  // namespace
