@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <vector>
 
 std::unique_ptr<LWCanvas> LWCanvas::create(int64_t pixelsWide, int64_t pixelsHigh) {
   auto mask = deviceWhite8RepWithPixelWidth(pixelsWide, pixelsHigh);
@@ -52,34 +53,45 @@ QRect LWCanvas::stampAt(const BrushBitmap& brush, QPointF c) {
   // The brush's top-left corner in mask pixels (row 0 the top), not snapped to the grid.
   const double left = c.x() * ppx_ - w / 2.0;
   const double top = (mask_->height() - c.y()) * ppy_ - h / 2.0;
+  if (!std::isfinite(left) || !std::isfinite(top)) return {};
   const int64_t mw = mask_->pixelsWide(), mh = mask_->pixelsHigh();
   const int64_t x0 = std::max<int64_t>(0, int64_t(std::floor(left)));
   const int64_t y0 = std::max<int64_t>(0, int64_t(std::floor(top)));
   const int64_t x1 = std::min<int64_t>(mw, int64_t(std::ceil(left + w)));
   const int64_t y1 = std::min<int64_t>(mh, int64_t(std::ceil(top + h)));
   if (x1 <= x0 || y1 <= y0) return {};
-  auto alphaAt = [&](int64_t bx, int64_t by) -> double {
-    if (bx < 0 || by < 0 || bx >= w || by >= h) return 0;
-    return brush.data[uint64_t(by) * brush.rowBytes + uint64_t(bx) * 2 + 1];
-  };
-  const double grey = brush.data[0];
+  // Every mask pixel samples the brush at the same fraction between brush pixels, so bilinear
+  // sampling has four fixed weights; a zero border spares the bounds checks.
+  const int pw = w + 2;
+  std::vector<uint16_t> alpha(size_t(pw) * size_t(h + 2), 0);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = brush.data + uint64_t(y) * brush.rowBytes;
+    uint16_t* dst = alpha.data() + size_t(y + 1) * size_t(pw) + 1;
+    for (int x = 0; x < w; ++x) dst[x] = src[2 * x + 1];
+  }
+  const double fl = std::floor(left), ft = std::floor(top);
+  const double fx = 1 - (left - fl), fy = 1 - (top - ft);  // weight of the next brush pixel
+  // Brush column of mask column x: x - fl - 1 (+1 for the border), then the next one.
+  const int64_t bx0 = -int64_t(fl), by0 = -int64_t(ft);
+  const auto wx1 = uint32_t(std::lround(fx * 256)), wy1 = uint32_t(std::lround(fy * 256));
+  const uint32_t wx0 = 256 - wx1, wy0 = 256 - wy1;
+  const uint32_t w00 = wx0 * wy0, w01 = wx1 * wy0, w10 = wx0 * wy1, w11 = wx1 * wy1;
+  const uint32_t grey = brush.data[0];
   uint8_t* bits = mask_->bitmapData();
   const int64_t stride = mask_->bytesPerRow();
   for (int64_t y = y0; y < y1; ++y) {
-    // Bilinear sampling of the brush at this pixel's centre.
-    const double v = y + 0.5 - top - 0.5;
-    const int64_t by = int64_t(std::floor(v));
-    const double fy = v - double(by);
+    // Padded rows by and by + 1 hold brush rows by - 1 and by.
+    const int64_t by = y + by0;
+    if (by < 0 || by > h) continue;
+    const uint16_t* r0 = alpha.data() + by * pw;
+    const uint16_t* r1 = r0 + pw;
     uint8_t* row = bits + y * stride;
     for (int64_t x = x0; x < x1; ++x) {
-      const double u = x + 0.5 - left - 0.5;
-      const int64_t bx = int64_t(std::floor(u));
-      const double fx = u - double(bx);
-      const double a = ((alphaAt(bx, by) * (1 - fx) + alphaAt(bx + 1, by) * fx) * (1 - fy) +
-                        (alphaAt(bx, by + 1) * (1 - fx) + alphaAt(bx + 1, by + 1) * fx) * fy) /
-                       255.0;
-      if (a <= 0) continue;
-      row[x] = uint8_t(std::lround(grey * a + row[x] * (1 - a)));
+      const int64_t bx = x + bx0;
+      if (bx < 0 || bx > w) continue;
+      const uint32_t a = (w00 * r0[bx] + w01 * r0[bx + 1] + w10 * r1[bx] + w11 * r1[bx + 1] + 32768) >> 16;
+      if (a == 0) continue;
+      row[x] = uint8_t((grey * a + row[x] * (255 - a) + 127) / 255);
     }
   }
   return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));

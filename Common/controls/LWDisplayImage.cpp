@@ -4,6 +4,7 @@
 
 #include "Image+BitmapImageRep.h"
 
+#include <QPainter>
 #include <QtConcurrent>
 #include <algorithm>
 #include <lcms2.h>
@@ -164,11 +165,19 @@ const QImage& LWDisplayImageCache::scaled(QSize size) {
     }
     from = &halvings_[level++];
   }
-  // Halvings below what this zoom needs are not kept.
-  halvings_.resize(level);
-  scaled_ = from->size() == size ? *from : from->scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (scaled_.format() != QImage::Format_ARGB32_Premultiplied)
-    scaled_ = scaled_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // Deeper halvings stay (together a third of the first): zooming back costs no halving again.
+  if (from->size() == size && from->format() == QImage::Format_ARGB32_Premultiplied) {
+    scaled_ = *from;
+  } else {
+    // Less than a halving away: bilinear sampling, whose cost follows the size made, not the
+    // size of the (possibly whole) photograph it is made from.
+    scaled_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (scaled_.isNull()) return scaled_;
+    QPainter painter(&scaled_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size), *from);
+  }
   if (!transform_) transform_ = std::make_unique<LWDisplayTransform>(rep_->colorSpace());
   if (!transform_->isIdentity()) {
     scaled_.detach();

@@ -44,8 +44,8 @@ class LWDisplayImageCache {
   // The pixels of `rect` (bitmap pixels, row 0 the top) ready to draw: a view of the source,
   // or a converted copy when the image is not sRGB.
   QImage displayRegion(const QRect& rect);
-  // The whole image at exactly `deviceSize` pixels, smoothly scaled and in sRGB; made once
-  // per size from the nearest halving. Only sizes smaller than the image are asked for.
+  // The whole image at exactly `deviceSize` pixels, in sRGB; made once per size from the
+  // nearest larger halving (kept for later zooms). Only sizes smaller than the image are asked for.
   const QImage& scaled(QSize deviceSize);
   // Drops the scaled copy and the halvings (the zoom no longer needs them).
   void dropScaled();

@@ -22,7 +22,10 @@ LWImageEditorView::LWImageEditorView(QWidget* parent) : LWFileDropView(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-LWImageEditorView::~LWImageEditorView() = default;
+LWImageEditorView::~LWImageEditorView() {
+  for (const QPointer<LWImageMimeData>& data : offered_)
+    if (data) data->detachFromDocument(true);
+}
 
 std::shared_ptr<BitmapImageRep> LWImageEditorView::imageRep() const {
   return reps_.empty() ? nullptr : reps_.front();
@@ -193,7 +196,10 @@ LWImageEditorDocument* LWImageEditorView::editorDocument() const {
 QMimeData* LWImageEditorView::createMimeData() const {
   const auto rep = imageRep();
   if (!rep) return nullptr;
-  return new LWImageMimeData(rep, editorDocument());
+  auto* data = new LWImageMimeData(rep, editorDocument());
+  offered_.removeAll(nullptr);
+  offered_.append(data);
+  return data;
 }
 
 void LWImageEditorView::putDataOnPasteboard(QClipboard* clipboard) const {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class LWImageMimeData;
 class QClipboard;
 class QDrag;
 class QKeyEvent;
@@ -159,4 +160,7 @@ class LWImageEditorView : public LWFileDropView {
   bool stamped_ = false;
   bool brushOutlineShown_ = false;
   QPointF pointerWidget_;
+  // What Copy and drag-out handed out; what outlives this pane keeps its data but lets the
+  // document go.
+  mutable QList<QPointer<LWImageMimeData>> offered_;
 };

@@ -60,12 +60,18 @@ LWImageMimeData::~LWImageMimeData() = default;
 
 QStringList LWImageMimeData::formats() const {
   QStringList list{LWNativeImageMimeType()};
-  if (document_ && !mime_.isEmpty()) list << QStringLiteral("text/uri-list") << mime_;
+  if (!mime_.isEmpty() && (document_ || !exportData_.isEmpty())) list << QStringLiteral("text/uri-list") << mime_;
   list << LWNativeImageProcessMimeType();
   return list;
 }
 
 bool LWImageMimeData::hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
+
+void LWImageMimeData::detachFromDocument(bool keepData) {
+  if (keepData) exportData();
+  document_ = nullptr;
+  exportMade_ = true;
+}
 
 QByteArray LWImageMimeData::exportData() const {
   if (!exportMade_ && document_ && image_) {

@@ -28,14 +28,15 @@ QString LWPromisedFileName(const QString& displayName, const QString& extension)
 class LWImageMimeData : public QMimeData {
   Q_OBJECT
  public:
-  // The document must outlive the data, or be cleared with forgetDocument(); the export type
-  // and extension are fixed now.
+  // The export type, extension and name are fixed now. The document must outlive the data or
+  // be let go with detachFromDocument() first.
   LWImageMimeData(std::shared_ptr<const BitmapImageRep> image, const LWImageEditorDocument* document);
   ~LWImageMimeData() override;
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
-  void forgetDocument() { document_ = nullptr; }
+  // Makes the export data now (when `keepData`) and no longer asks the document for anything.
+  void detachFromDocument(bool keepData);
   // The file written for text/uri-list, once it has been asked for.
   QString writtenFile() const { return writtenFile_; }
 

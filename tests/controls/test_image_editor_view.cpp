@@ -289,3 +289,17 @@ TEST(FileDropView, WithoutDelegateTheTypesDecideAndNothingIsTaken) {
   // No delegate to take it: the drop is refused rather than reported as done.
   EXPECT_FALSE(dragAndDrop(view, file));
 }
+
+TEST(ImageEditorView, CopiedDataOutlivesThePaneAndItsDocument) {
+  auto document = std::make_unique<FakeDocument>();
+  std::unique_ptr<QMimeData> data;
+  {
+    Pane pane;
+    pane.view->setEditorDocument(document.get());
+    pane.view->setImageReps({solidImage(8, 8, 1, 2, 3)});
+    data.reset(pane.view->createMimeData());
+  }
+  document.reset();  // the window and its document are gone; a paste elsewhere still works
+  EXPECT_EQ(data->data("image/png"), QByteArray("export of public.png"));
+  EXPECT_EQ(data->urls().size(), 1);
+}
