@@ -23,8 +23,9 @@ LWImageEditorView::LWImageEditorView(QWidget* parent) : LWFileDropView(parent) {
 }
 
 LWImageEditorView::~LWImageEditorView() {
+  // The document may already be gone: data still held elsewhere stops asking it.
   for (const QPointer<LWImageMimeData>& data : offered_)
-    if (data) data->detachFromDocument(true);
+    if (data) data->detachFromDocument(false);
 }
 
 std::shared_ptr<BitmapImageRep> LWImageEditorView::imageRep() const {
@@ -203,7 +204,11 @@ QMimeData* LWImageEditorView::createMimeData() const {
 }
 
 void LWImageEditorView::putDataOnPasteboard(QClipboard* clipboard) const {
-  if (QMimeData* data = createMimeData()) clipboard->setMimeData(data);
+  auto* data = static_cast<LWImageMimeData*>(createMimeData());
+  if (!data) return;
+  // The clipboard keeps its data after the window and its document close: made now.
+  data->detachFromDocument(true);
+  clipboard->setMimeData(data);
 }
 
 void LWImageEditorView::setTintamar(LWImageEditorHost* host) {

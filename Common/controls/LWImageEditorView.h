@@ -75,8 +75,10 @@ class LWImageEditorView : public LWFileDropView {
 
   // Copy and drag-out.
   bool canPutDataOnPasteboard() const { return imageRep() != nullptr; }
-  // A new snapshot of entry 0 with its formats made on request; nullptr without an image.
+  // A new snapshot of entry 0 with its formats made on request, while this pane and its
+  // document live (a drag); nullptr without an image.
   QMimeData* createMimeData() const;
+  // Copy: the data is made at once, so it outlives the pane and the document.
   void putDataOnPasteboard(QClipboard* clipboard) const;
 
   // Collaborators; none is owned.

@@ -20,6 +20,8 @@ struct GesturePane : Pane {
     view->setImageEditorDelegate(&delegate);
     view->setImageReps({solidImage(600, 400, 100, 100, 100)});
   }
+  // The pane goes before the fakes it talks to.
+  ~GesturePane() { delete view; }
   void press(QPoint p) { QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, p); }
   void move(QPoint p) {
     QMouseEvent e(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton,
@@ -195,8 +197,8 @@ TEST(EditorGestures, BrushStrokesReRunTheShift) {
 }
 
 TEST(EditorGestures, DragOutAfterThreeImagePoints) {
-  GesturePane pane;
   FakeDocument document;
+  GesturePane pane;
   pane.view->setEditorDocument(&document);
   pane.view->setAllowsDrag(true);
   pane.view->zoomToFactor(1, QPointF(0, 400));

@@ -69,9 +69,9 @@ TEST(ImageEditorView, ZoomKeysAndRefitOnResize) {
 }
 
 TEST(ImageEditorView, ClickAtTopLeftPicksTheFirstRow) {
-  Pane pane(QSize(300, 200));
   FakeHost host;
   FakeDelegate delegate;
+  Pane pane(QSize(300, 200));
   host.tool = LWToolSetSelectionHue;
   pane.view->setTintamar(&host);
   pane.view->setImageEditorDelegate(&delegate);
@@ -95,8 +95,8 @@ TEST(ImageEditorView, ClickAtTopLeftPicksTheFirstRow) {
 }
 
 TEST(ImageEditorView, MaskOverlayByItsPixels) {
-  Pane pane(QSize(100, 100));
   FakeHost host;
+  Pane pane(QSize(100, 100));
   host.tool = LWToolMaskBrush;
   pane.view->setTintamar(&host);
   auto image = solidImage(4, 4, 255, 255, 255);
@@ -130,8 +130,8 @@ TEST(ImageEditorView, MaskOverlayByItsPixels) {
 }
 
 TEST(ImageEditorView, OverlayAtFitZoomFollowsMaskChanges) {
-  Pane pane(QSize(100, 100));
   FakeHost host;
+  Pane pane(QSize(100, 100));
   host.tool = LWToolMaskBrush;
   pane.view->setTintamar(&host);
   auto mask = deviceWhite8RepWithPixelWidth(400, 400);
@@ -173,8 +173,8 @@ TEST(ImageEditorView, PaintCacheKeepsOnlyWhatTheZoomNeeds) {
 }
 
 TEST(ImageEditorView, CopyOffersTokenFileAndExportData) {
-  Pane pane;
   FakeDocument document;
+  Pane pane;
   pane.view->setEditorDocument(&document);
   EXPECT_FALSE(pane.view->canPutDataOnPasteboard());
   EXPECT_EQ(pane.view->createMimeData(), nullptr);
@@ -291,15 +291,17 @@ TEST(FileDropView, WithoutDelegateTheTypesDecideAndNothingIsTaken) {
 }
 
 TEST(ImageEditorView, CopiedDataOutlivesThePaneAndItsDocument) {
-  auto document = std::make_unique<FakeDocument>();
-  std::unique_ptr<QMimeData> data;
   {
+    auto document = std::make_unique<FakeDocument>();
     Pane pane;
     pane.view->setEditorDocument(document.get());
     pane.view->setImageReps({solidImage(8, 8, 1, 2, 3)});
-    data.reset(pane.view->createMimeData());
+    pane.view->putDataOnPasteboard(QApplication::clipboard());
+    document.reset();
   }
-  document.reset();  // the window and its document are gone; a paste elsewhere still works
+  // The window and its document are gone; a paste elsewhere still works.
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(data);
   EXPECT_EQ(data->data("image/png"), QByteArray("export of public.png"));
   EXPECT_EQ(data->urls().size(), 1);
 }
