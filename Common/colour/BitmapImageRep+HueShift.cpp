@@ -52,7 +52,7 @@ PixelManipulationOffsets maskOffsets(const HueShiftParameters& p, const PixelMan
 // The matrices of the LCh conversions: the gamut's, or the colour space's without a gamut.
 bool conversionMatrices(const HueShiftParameters& p, const BitmapImageRep& src, Matrix3x3* rgbToXyz,
                         Matrix3x3* xyzToRgb) {
-  if (p.colorSpaceModel >= 2) return true;
+  if (!LWIsLChModel(LWHueShiftModel(p))) return true;
   if (p.colorGamut) {
     p.colorGamut->copy_RGB_to_XYZ_matrix(rgbToXyz);
     p.colorGamut->copy_XYZ_to_RGB_matrix(xyzToRgb);
@@ -237,7 +237,7 @@ HueShiftResult shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftP
     // no copy. Otherwise the workers estimate.
     if (options.tableWrites != HueShiftTableWrites::Automatic)
       LWChooseHueShiftTableWrites(&s, options.tableWrites);
-    else if (p.maskToShow == 2 || p.maskToShow == 3)
+    else if (LWShowsWeight(LWHueShiftDisplayMode(p)))
       LWChooseHueShiftTableWrites(&s, HueShiftTableWrites::ByPixel);
     else if (!fresh && !s.entryOfPixel)
       LWChooseHueShiftTableWrites(&s, HueShiftTableWrites::ByEntry);

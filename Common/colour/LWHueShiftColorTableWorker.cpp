@@ -18,7 +18,7 @@ void LWWriteColorToLocations(const uint8_t rgba[4], const LChColorTable* table, 
   const uint64_t hi = uint64_t(destination.pixelsHigh - 1) * uint64_t(destination.bytesPerRow) +
                       uint64_t(destination.pixelsWide - 1) * uint64_t(destination.bytesPerPixel) + 1;
   const uint32_t* first = table->locations + e.firstLocation;
-  writeRangeByMask(rgba, first, first + e.locationCount, 0, hi, maskToShow, applyMaskToDisplay,
+  writeRangeByMask(rgba, first, first + e.locationCount, 0, hi, HueShiftDisplay(maskToShow), applyMaskToDisplay,
                    makeTarget(source, destination, mask));
 }
 

@@ -18,9 +18,9 @@ namespace {
 bool entryColorBytes(const color_table_lch_entry_info& entry, const HueShiftParameters* p, const LWHueShiftConstants& k,
                      const PixelManipulationOffsets& src, const Matrix3x3* xyzToRgb, const HueShiftByteThresholds& t,
                      uint8_t out[4]) {
-  const uint64_t model = p->colorSpaceModel;
+  const ColorModel model = LWHueShiftModel(*p);
   ModelColor m = modelColorFromComponents(entry.components, model);
-  if (p->maskToShow == 2 || p->maskToShow == 3) {
+  if (LWShowsWeight(LWHueShiftDisplayMode(*p))) {
     double w = shiftModelColor(&m, model, p, k, false);
     const ColorRecord grey{{w, w, w, 1.0}};
     LWRGBAToBytes(grey.c, out);
@@ -55,7 +55,7 @@ inline void computeEntry(HueShiftTableSchedule& s, const HueShiftThreadArgs* arg
 // shifted-image display, with bytes found among the thresholds.
 bool batchable(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args) {
   const HueShiftParameters& p = args->parameters;
-  return isLCh(p.colorSpaceModel) && p.maskToShow == 0 && args->constants.usable && s.bytes.window != 0.0 &&
+  return isLCh(LWHueShiftModel(p)) && LWHueShiftDisplayMode(p) == HueShiftDisplay::ShiftedImage && args->constants.usable && s.bytes.window != 0.0 &&
          !args->source.alphaPremultiplied;
 }
 
@@ -68,7 +68,7 @@ void computeCandidates(HueShiftTableSchedule& s, const HueShiftThreadArgs* args,
     return;
   }
   const HueShiftParameters* p = &args->parameters;
-  const uint64_t model = p->colorSpaceModel;
+  const ColorModel model = LWHueShiftModel(*p);
   LWLChColorBatch batch;
   uint64_t entryOf[LWLChColorBatch::kCapacity];
   for (uint64_t e = begin; e < end;) {
@@ -106,12 +106,12 @@ void computeCandidates(HueShiftTableSchedule& s, const HueShiftThreadArgs* args,
 
 // What computeEntry gives entries [begin, end) outside the selected hue range: weight 0.
 void leaveUnselected(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
-  const int mode = args->parameters.maskToShow;
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(args->parameters);
   for (uint64_t e = begin; e < end; ++e) {
     const color_table_lch_entry_info& entry = s.colors[e];
     if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) {
       s.state[e] = kEntryInvalid;
-    } else if (mode == 2 || mode == 3) {
+    } else if (LWShowsWeight(mode)) {
       // The mask displays show weight 0 as opaque black.
       const uint8_t black[4] = {0, 0, 0, 255};
       std::memcpy(s.colorBytes[e], black, 4);
@@ -165,8 +165,8 @@ void estimateChanges(HueShiftThreadArgs* args) {
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim * kSampleStep);
     for (uint64_t e = begin; e < end; e += kSampleStep) {
       if (!isCandidate(s, e)) continue;
-      ModelColor m = modelColorFromComponents(s.colors[e].components, p->colorSpaceModel);
-      if (shiftModelColor(&m, p->colorSpaceModel, p, args->constants, false) > 0.0) changed += s.colors[e].locationCount;
+      ModelColor m = modelColorFromComponents(s.colors[e].components, LWHueShiftModel(*p));
+      if (shiftModelColor(&m, LWHueShiftModel(*p), p, args->constants, false) > 0.0) changed += s.colors[e].locationCount;
     }
   }
   s.changedPixels.fetch_add(changed * kSampleStep, std::memory_order_relaxed);

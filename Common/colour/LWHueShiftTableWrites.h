@@ -51,9 +51,9 @@ inline WriteTarget makeTarget(const PixelManipulationOffsets& src, const PixelMa
 }
 
 // Writes c to the pixel at byte offset o (mask value M; 255 without a mask). fixed: what an
-// unmasked pixel gets, c or in mode 3 its inverse.
+// unmasked pixel gets, c or in the white mask its inverse.
 template <bool kMasked>
-inline void writePixel(const uint8_t c[4], const uint8_t fixed[4], uint64_t o, unsigned M, int mode,
+inline void writePixel(const uint8_t c[4], const uint8_t fixed[4], uint64_t o, unsigned M, HueShiftDisplay mode,
                        bool applyMaskToDisplay, const WriteTarget& t) {
   uint8_t* px = t.data + o;
   if constexpr (!kMasked) {
@@ -66,9 +66,9 @@ inline void writePixel(const uint8_t c[4], const uint8_t fixed[4], uint64_t o, u
     return;
   }
   uint8_t* const channels[3] = {px + t.red, px + t.green, px + t.blue};
-  if (mode == 3) {
+  if (mode == HueShiftDisplay::WhiteMask) {
     for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(255 - (applyMaskToDisplay ? c[i] * M / 255 : c[i]));
-  } else if (mode == 2) {
+  } else if (mode == HueShiftDisplay::BlackMask) {
     for (int i = 0; i < 3; ++i) *channels[i] = uint8_t(applyMaskToDisplay ? c[i] * M / 255 : c[i]);
   } else if (M == 255) {
     for (int i = 0; i < 3; ++i) *channels[i] = c[i];
@@ -87,18 +87,18 @@ inline void writePixel(const uint8_t c[4], const uint8_t fixed[4], uint64_t o, u
   if (t.hasAlpha) px[t.alpha] = c[3];
 }
 
-inline void displayBytes(const uint8_t c[4], int mode, uint8_t fixed[4]) {
+inline void displayBytes(const uint8_t c[4], HueShiftDisplay mode, uint8_t fixed[4]) {
   std::memcpy(fixed, c, 4);
-  if (mode == 3)
+  if (mode == HueShiftDisplay::WhiteMask)
     for (int i = 0; i < 3; ++i) fixed[i] = uint8_t(255 - c[i]);
 }
 
 // Writes c to the locations in [loc, end) that lie in [lo, hi).
 template <bool kMasked>
-inline void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, int mode,
+inline void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi, HueShiftDisplay mode,
                 bool applyMaskToDisplay, const WriteTarget& t) {
   constexpr ptrdiff_t kAhead = 8;  // the pixels lie all over the image: ask for them early
-  // Without a mask every mode writes one fixed colour: mode 3 its inverse.
+  // Without a mask every mode writes one fixed colour: the white mask its inverse.
   uint8_t fixed[4];
   displayBytes(c, mode, fixed);
   for (; loc != end; ++loc) {
@@ -117,7 +117,7 @@ inline void writeRange(const uint8_t c[4], const uint32_t* loc, const uint32_t* 
 }
 
 inline void writeRangeByMask(const uint8_t c[4], const uint32_t* loc, const uint32_t* end, uint64_t lo, uint64_t hi,
-                      int mode, bool applyMaskToDisplay, const WriteTarget& t) {
+                      HueShiftDisplay mode, bool applyMaskToDisplay, const WriteTarget& t) {
   if (t.mask) writeRange<true>(c, loc, end, lo, hi, mode, applyMaskToDisplay, t);
   else writeRange<false>(c, loc, end, lo, hi, mode, applyMaskToDisplay, t);
 }

@@ -48,7 +48,7 @@ void writeBand(HueShiftThreadArgs* args) {
     std::memcpy(args->destination.bitmapData + base + lo, args->source.bitmapData + base + lo, copyEnd - lo);
   }
   const WriteTarget t = makeTarget(args->source, args->destination, args->mask);
-  const int mode = args->parameters.maskToShow;
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(args->parameters);
   const bool showMask = args->parameters.applyMaskToDisplay;
   for (uint64_t e = 0; e < s.count; ++e) {
     if (s.state[e] != kEntryChanged) continue;

@@ -15,7 +15,7 @@ void writeEntries(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   WriteTarget t = makeTarget(args->source, args->destination, args->mask);
   if (s.copySource) t.source = args->source.bitmapData;
-  const int mode = args->parameters.maskToShow;
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(args->parameters);
   const bool showMask = args->parameters.applyMaskToDisplay;
   const uint64_t hi = s.bandStart[s.workers];
   const PixelManipulationOffsets& src = args->source;
@@ -38,7 +38,7 @@ void writeEntries(HueShiftThreadArgs* args) {
         const uint8_t* px = src.bitmapData + *first;
         const uint8_t bytes[4] = {px[src.redOffset], px[src.greenOffset], px[src.blueOffset],
                                   src.hasAlpha ? px[src.alphaOffset] : uint8_t(255)};
-        writeRange<false>(bytes, first, last, 0, hi, 0, false, plain);
+        writeRange<false>(bytes, first, last, 0, hi, HueShiftDisplay::ShiftedImage, false, plain);
       }
     }
   }

@@ -16,7 +16,7 @@ void computePixelWords(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const PixelManipulationOffsets& src = args->source;
   const bool words = s.copySource && !args->mask.bitmapData;
-  const int mode = args->parameters.maskToShow;
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(args->parameters);
   bool invalid = false;
   for (;;) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
@@ -72,7 +72,7 @@ void streamRow(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, c
                uint64_t x0, uint64_t x1) {
   const uint32_t* index = s.entryOfPixel + y * t.pixelsWide;
   const uint8_t* maskRow = kMasked ? t.mask + y * t.maskBytesPerRow : nullptr;
-  const int mode = args->parameters.maskToShow;
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(args->parameters);
   const bool showMask = args->parameters.applyMaskToDisplay;
   const uint64_t rowStart = y * t.bytesPerRow, count = s.count;
   const uint8_t* state = s.state.get();
@@ -103,7 +103,7 @@ void streamRowOf(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args,
     else streamRow<true, false, false, kBpp>(s, args, t, y, x0, x1);
   } else if (copy && !s.anyInvalid.load(std::memory_order_relaxed)) {
     streamWords<kBpp>(s, t, y, x0, x1);
-  } else if (args->parameters.maskToShow == 3) {
+  } else if (LWHueShiftDisplayMode(args->parameters) == HueShiftDisplay::WhiteMask) {
     if (copy) streamRow<false, true, true, kBpp>(s, args, t, y, x0, x1);
     else streamRow<false, false, true, kBpp>(s, args, t, y, x0, x1);
   } else {
@@ -115,7 +115,7 @@ void streamRowOf(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args,
 // Any other layout: the changed pixels among [x0, x1) of row y (the rest is copied beforehand).
 void writeRowAnyLayout(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, const WriteTarget& t,
                        uint64_t y, uint64_t x0, uint64_t x1) {
-  const int mode = args->parameters.maskToShow;
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(args->parameters);
   const bool showMask = args->parameters.applyMaskToDisplay;
   const uint64_t bpp = uint64_t(args->source.bytesPerPixel);
   for (uint64_t x = x0; x < x1; ++x) {
