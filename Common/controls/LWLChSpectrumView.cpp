@@ -77,7 +77,7 @@ void LWLChSpectrumView::invalidateGraph() { graphValid_ = false; }
 
 const QImage& LWLChSpectrumView::graphImage() {
   const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  const QSize pixels = LWSpectrumGraphPixelSize(QSizeF(size()), dpr);
   if (!graphValid_ || graph_.devicePixelRatio() != dpr || graph_.size() != pixels) {
     LWSpectrumGraphInput in;
     in.bands = spectrum_.bands;
