@@ -161,10 +161,11 @@ void MainWindowWC::buildWindow() {
   split_->setChildrenCollapsible(false);
   imagesPane_ = new QWidget(split_);
   imagesPane_->setMinimumWidth(kImagesPaneMinimumWidth);
-  imagesPane_->installEventFilter(new ResizeWatcher(this, [this] {
+  imagesPane_->installEventFilter(new ResizeWatcher(this, [this] { layoutSubviews(); }));
+  // Resizing the window closes the pop-ups, as a window's resize would move them off their button.
+  window_->installEventFilter(new ResizeWatcher(this, [this] {
     closeHistogram();
     closeSwatches();
-    layoutSubviews();
   }));
 
   source_ = new ImagePreviewPane(imagesPane_);
@@ -429,10 +430,12 @@ void MainWindowWC::togglePopover(QPointer<PopoverOverlay>& popover, QWidget* con
     popover = nullptr;
     return;
   }
-  QWidget* host = window_->centralWidget();
+  // Over the whole window (a child of the splitter would become one of its panes).
+  QWidget* host = window_;
   popover = new PopoverOverlay(content, host);
-  // The top centre of the button; a view controller or no sender at all points at the pane's top.
-  const QPoint a = anchor ? anchor->mapTo(host, QPoint(anchor->width() / 2, 0)) : QPoint(host->width() / 2, 0);
+  // The top centre of the button; a view controller or no sender at all points at the panes' top.
+  const QPoint top = imagesPane_->mapTo(host, QPoint(imagesPane_->width() / 2, 0));
+  const QPoint a = anchor ? anchor->mapTo(host, QPoint(anchor->width() / 2, 0)) : top;
   popover->showAt(a, size);
 }
 
