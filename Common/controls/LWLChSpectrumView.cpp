@@ -24,9 +24,7 @@ QFont smallSystemFont(const QWidget& view) {
 
 }  // namespace
 
-LWLChSpectrumView::LWLChSpectrumView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+LWLChSpectrumView::LWLChSpectrumView(QWidget* parent) : QWidget(parent) {}
 
 LWLChSpectrumView::~LWLChSpectrumView() { endUndoGroup(); }
 
