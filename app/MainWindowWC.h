@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MainWindowDoc;
@@ -97,6 +98,8 @@ class MainWindowWC : public QObject {
   LWImageEditorView* editorViewSrc() const { return sourceView_; }
   LWImageEditorView* editorViewDst() const { return resultView_; }
   void synchronizeScrollViews();
+  // The hover read-out's header and the sliders' indicators for the pixel at point (none: hidden).
+  void showHoverIndicators(const std::optional<QPointF>& point);
   void disconnectScrollViews();
 
   // The pop-ups: without a source a beep; an open one closes; opening one closes the other.
