@@ -5,12 +5,12 @@
 #include "LWFileDropView.h"
 
 #include <QDragEnterEvent>
-#include <QScrollArea>
+#include <QWidget>
 
-LWViewportDropForwarder::LWViewportDropForwarder(QScrollArea* area) : QObject(area), area_(area) {
+LWViewportDropForwarder::LWViewportDropForwarder(QWidget* viewport) : QObject(viewport), viewport_(viewport) {
   // Without it the window system never offers the margins a drag.
-  area->viewport()->setAcceptDrops(true);
-  area->viewport()->installEventFilter(this);
+  viewport->setAcceptDrops(true);
+  viewport->installEventFilter(this);
 }
 
 namespace {
@@ -28,11 +28,14 @@ void deliver(QWidget* pane, Event& copy, QDropEvent& original) {
 }  // namespace
 
 bool LWViewportDropForwarder::eventFilter(QObject* watched, QEvent* event) {
-  if (!area_ || watched != area_->viewport()) return false;
+  // Only drag events are looked at: others also arrive while the scroll area is being destroyed.
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::DragLeave && type != QEvent::Drop)
     return false;
-  auto* pane = qobject_cast<LWFileDropView*>(area_->widget());
+  if (watched != viewport_) return false;
+  LWFileDropView* pane = nullptr;
+  for (QObject* child : viewport_->children())
+    if ((pane = qobject_cast<LWFileDropView*>(child))) break;
   if (!pane) return false;
   if (type == QEvent::DragLeave) {
     QDragLeaveEvent copy;
@@ -41,7 +44,7 @@ bool LWViewportDropForwarder::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   auto* drop = static_cast<QDropEvent*>(event);
-  const QPointF at = pane->mapFrom(area_->viewport(), drop->position());
+  const QPointF at = pane->mapFrom(viewport_, drop->position());
   if (type == QEvent::DragEnter) {
     QDragEnterEvent copy(at.toPoint(), drop->possibleActions(), drop->mimeData(), drop->buttons(), drop->modifiers());
     deliver(pane, copy, *drop);

@@ -3,19 +3,18 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
-class QScrollArea;
+class QWidget;
 
 class LWViewportDropForwarder : public QObject {
   Q_OBJECT
  public:
-  // Watches the area's viewport and hands its drag events to the area's widget when that is a
-  // file drop view; the forwarder belongs to the area.
-  explicit LWViewportDropForwarder(QScrollArea* area);
+  // Watches a scroll area's viewport and hands its drag events to the file drop view the
+  // viewport holds (the area's widget); the forwarder belongs to the viewport.
+  explicit LWViewportDropForwarder(QWidget* viewport);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QPointer<QScrollArea> area_;
+  QWidget* viewport_;
 };

@@ -12,7 +12,7 @@ TandemScrollView::TandemScrollView(QWidget* parent) : QScrollArea(parent) {
   setAlignment(Qt::AlignCenter);
   setWidgetResizable(true);
   // A file dropped beside a smaller, centred image is the pane's too.
-  new LWViewportDropForwarder(this);
+  new LWViewportDropForwarder(viewport());
 }
 
 TandemScrollView::~TandemScrollView() { disconnectPartner(); }
