@@ -101,27 +101,47 @@ inline uint32_t hueBucket(float hue, int64_t model) {
   return b <= 0 ? 0 : (b >= kHueBuckets - 1 ? kHueBuckets - 1 : uint32_t(b));
 }
 
+// A float as an unsigned number in the same order, as LWCompareColorTableEntries sees it: -0 as
+// +0, every NaN after every number and equal to another NaN.
+inline uint32_t orderedBits(float f) {
+  if (std::isnan(f)) return 0xFFFFFFFFu;
+  if (f == 0.0f) f = 0.0f;
+  uint32_t u;
+  std::memcpy(&u, &f, 4);
+  return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// An entry's place in the order: hue, lightness, chroma, then first location, compared as two
+// unsigned numbers rather than float by float.
+struct OrderKey {
+  uint64_t major;  // hue, lightness
+  uint64_t minor;  // chroma, first location
+  uint32_t index;
+  bool operator<(const OrderKey& o) const { return major != o.major ? major < o.major : minor < o.minor; }
+};
+
 // Orders the entries by hue, lightness, chroma (equal ones by first location, so every run
 // gives the same table): one counting pass into hue buckets, then the buckets sorted on threads.
 bool orderEntries(const color_table_lch_entry_info* in, size_t k, int64_t model, color_table_lch_entry_info* out) {
   if (k == 0) return true;
   std::vector<uint32_t> start(kHueBuckets + 1, 0);
-  LWLargeBuffer<uint32_t> order{k};
+  LWLargeBuffer<OrderKey> order{k};
   if (!order) return false;
   for (size_t i = 0; i < k; ++i) ++start[hueBucket(in[i].components[0], model) + 1];
   for (uint32_t b = 0; b < kHueBuckets; ++b) start[b + 1] += start[b];
   std::vector<uint32_t> next(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < k; ++i) order[next[hueBucket(in[i].components[0], model)]++] = uint32_t(i);
-  auto before = [in](uint32_t a, uint32_t b) {
-    const int c = LWCompareColorTableEntries(&in[a], &in[b]);
-    return c != 0 ? c < 0 : in[a].firstLocation < in[b].firstLocation;
-  };
+  for (size_t i = 0; i < k; ++i) {
+    const float* c = in[i].components;
+    order[next[hueBucket(c[0], model)]++] =
+        OrderKey{uint64_t(orderedBits(c[0])) << 32 | orderedBits(c[2]),
+                 uint64_t(orderedBits(c[1])) << 32 | in[i].firstLocation, uint32_t(i)};
+  }
   std::atomic<uint32_t> nextBucket{0};
   const unsigned threads = unsigned(std::clamp<size_t>(k / 16384, 1, LWProcessorCount()));
   LWRunOnThreads(threads, [&](unsigned, unsigned) {
     for (uint32_t b; (b = nextBucket.fetch_add(1)) < kHueBuckets;) {
-      std::sort(order.get() + start[b], order.get() + start[b + 1], before);
-      for (uint32_t i = start[b]; i < start[b + 1]; ++i) out[i] = in[order[i]];
+      std::sort(order.get() + start[b], order.get() + start[b + 1]);
+      for (uint32_t i = start[b]; i < start[b + 1]; ++i) out[i] = in[order[i].index];
     }
   });
   return true;

@@ -206,6 +206,7 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     s.xyzToRgb = xyzToRgb;
     if (!(so.hasAlpha && so.alphaPremultiplied)) LWFillHueShiftByteThresholds(&s.bytes, p.imageGamma);
     if (!prepareTableSchedule(s, p, so)) return nullptr;
+    if (!LWHueShiftCandidateEntries(p, s.colors, s.count, &s.candidates)) s.candidates.clear();
     // The display masks write every pixel: by pixel, or without the table's index by entry, with
     // no copy. Otherwise the workers estimate.
     if (options.tableWrites != HueShiftTableWrites::Automatic)

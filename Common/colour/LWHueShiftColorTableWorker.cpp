@@ -241,9 +241,10 @@ bool batchable(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args) {
          !args->source.alphaPremultiplied;
 }
 
-// computeEntry for entries [begin, end): in batches where the shift allows, each entry's bytes
-// then checked to be those of the one-colour way (an entry too near a byte's edge takes it).
-void computeEntries(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
+// computeEntry for entries [begin, end) that may be selected: in batches where the shift allows,
+// each entry's bytes then checked to be those of the one-colour way (an entry too near a byte's
+// edge takes it).
+void computeCandidates(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
   if (!batchable(s, args)) {
     for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
     return;
@@ -285,6 +286,41 @@ void computeEntries(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, ui
   }
 }
 
+// What computeEntry gives entries [begin, end) outside the selected hue range: weight 0.
+void leaveUnselected(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
+  const int mode = args->parameters.maskToShow;
+  for (uint64_t e = begin; e < end; ++e) {
+    const color_table_lch_entry_info& entry = s.colors[e];
+    if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) {
+      s.state[e] = kEntryInvalid;
+    } else if (mode == 2 || mode == 3) {
+      // The mask displays show weight 0 as opaque black.
+      const uint8_t black[4] = {0, 0, 0, 255};
+      std::memcpy(s.colorBytes[e], black, 4);
+      s.state[e] = kEntryChanged;
+    } else {
+      s.state[e] = kEntryUnchanged;
+    }
+  }
+}
+
+// Every entry's state and display colour for entries [begin, end); those whose hue lies outside
+// the selected range are not computed.
+void computeEntries(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
+  if (s.candidates.empty()) return computeCandidates(s, args, begin, end);
+  uint64_t e = begin;
+  for (const auto& [first, last] : s.candidates) {
+    if (last <= e) continue;
+    if (first >= end) break;
+    if (first > e) leaveUnselected(s, args, e, first);
+    e = std::max(e, first);
+    const uint64_t stop = std::min(end, last);
+    computeCandidates(s, args, e, stop);
+    e = stop;
+  }
+  if (e < end) leaveUnselected(s, args, e, end);
+}
+
 // Where a changed entry's pixels of each band end. Its locations ascend, so each band's share
 // is one run.
 inline void splitEntry(HueShiftTableSchedule& s, uint64_t e) {
@@ -295,6 +331,13 @@ inline void splitEntry(HueShiftTableSchedule& s, uint64_t e) {
     while (i < last && s.locations[i] < limit) ++i;
     s.bandEnds[b * s.count + e] = uint32_t(i);
   }
+}
+
+inline bool isCandidate(const HueShiftTableSchedule& s, uint64_t e) {
+  if (s.candidates.empty()) return true;
+  for (const auto& [first, last] : s.candidates)
+    if (e >= first && e < last) return true;
+  return false;
 }
 
 // How many pixels will change, from the weights of every kSampleStep-th entry: enough to choose
@@ -309,6 +352,7 @@ void estimateChanges(HueShiftThreadArgs* args) {
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim * kSampleStep);
     for (uint64_t e = begin; e < end; e += kSampleStep) {
+      if (!isCandidate(s, e)) continue;
       ModelColor m = modelColorFromComponents(s.colors[e].components, p->colorSpaceModel);
       if (shiftModelColor(&m, p->colorSpaceModel, p, args->constants, false) > 0.0) changed += s.colors[e].locationCount;
     }
@@ -675,4 +719,46 @@ void LWHueShiftColorTableFinish(HueShiftThreadArgs* args) {
     HueShiftTablePhaseEnd{args->table}();
   }
   writeShare(args, false);
+}
+
+bool LWHueShiftCandidateEntries(const HueShiftParameters& p, const color_table_lch_entry_info* colors, uint64_t count,
+                                std::vector<std::pair<uint64_t, uint64_t>>* runs) {
+  runs->clear();
+  if (count == 0 || !colors) return false;
+  const double P = LWHueShiftHuePeriod(&p);
+  // A selected hue, moved by whole periods, lies in [A, B]; the margin covers the rounding of the move.
+  const double A = std::min(p.hueLowerFalloff, p.hueLower), B = std::max(p.hueUpper, p.hueUpperFalloff);
+  if (!std::isfinite(A) || !std::isfinite(B)) return false;
+  const double margin = 1e-9 * (1.0 + std::fabs(A) + std::fabs(B));
+  if (!(B - A + 2.0 * margin < P)) return false;
+  // The entries' finite hues: the sorted order puts NaN last.
+  auto hueOf = [colors](uint64_t e) { return double(colors[e].components[0]); };
+  uint64_t finite = count;
+  while (finite > 0 && std::isnan(hueOf(finite - 1))) --finite;
+  if (finite == 0) {  // no entry has a hue: none is selected
+    runs->emplace_back(0, 0);
+    return true;
+  }
+  const double lo = hueOf(0), hi = hueOf(finite - 1);
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+  const double k0 = std::floor((A - margin - hi) / P), k1 = std::ceil((B + margin - lo) / P);
+  if (!(k1 - k0 <= 8.0)) return false;
+  const color_table_lch_entry_info* end = colors + finite;
+  for (double k = k1; k >= k0; k -= 1.0) {
+    // Hues in [A - margin - kP, B + margin - kP], in increasing order as k falls.
+    const double from = A - margin - k * P, to = B + margin - k * P;
+    const uint64_t first = uint64_t(std::partition_point(colors, end, [from](const color_table_lch_entry_info& c) {
+                                      return double(c.components[0]) < from;
+                                    }) -
+                                    colors);
+    const uint64_t last = uint64_t(std::partition_point(colors, end, [to](const color_table_lch_entry_info& c) {
+                                     return double(c.components[0]) <= to;
+                                   }) -
+                                   colors);
+    if (first >= last) continue;
+    if (!runs->empty() && runs->back().second >= first) runs->back().second = std::max(runs->back().second, last);
+    else runs->emplace_back(first, last);
+  }
+  if (runs->empty()) runs->emplace_back(0, 0);  // nothing selected; a run of none keeps the list non-empty
+  return true;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "BitmapImageRep+HueShift.h"
@@ -133,6 +134,9 @@ struct HueShiftTableSchedule {
   int64_t planes = 1;
   Matrix3x3 xyzToRgb{};
   HueShiftByteThresholds bytes;  // filled unless alpha is premultiplied
+  // The runs of entries whose hue may lie in the selected range (the entries are sorted by hue);
+  // every other entry is unselected. Empty when every entry may be selected.
+  std::vector<std::pair<uint64_t, uint64_t>> candidates;
   // Per entry: its display colour's bytes and its state; with bands also (workers x count) the
   // index in locations where its pixels of band i end.
   std::unique_ptr<uint8_t[][4]> colorBytes;
@@ -180,6 +184,12 @@ struct HueShiftThreadArgs {
   HueShiftTableSchedule* table = nullptr;
   HueShiftRowSchedule* rows = nullptr;
 };
+
+// The runs [first, second) of the entries (sorted by component 0, the hue) whose hue may lie in
+// the normalised record's hue range, its falloffs included, once moved by whole periods; false
+// when that range spans a whole period (every entry may be selected).
+bool LWHueShiftCandidateEntries(const HueShiftParameters& p, const color_table_lch_entry_info* colors, uint64_t count,
+                                std::vector<std::pair<uint64_t, uint64_t>>* runs);
 
 // Settles how the writes are shared (Automatic: decided by the workers' estimate): ByEntry when
 // the destination needs no copy or the bands' table cannot be had.

@@ -13,7 +13,23 @@ LWColorSwatchDelegate::LWColorSwatchDelegate(QSize itemSize, QObject* parent)
 
 void LWColorSwatchDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-  LWPaintColorSwatch(*painter, QRectF(option.rect), index.data(LWColorSwatchListModel::FillRole).value<QColor>());
+  const QColor fill = index.data(LWColorSwatchListModel::FillRole).value<QColor>();
+  const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  const bool filled = fill.isValid() && fill.alpha() > 0;
+  const Key key{filled ? fill.rgba64() : quint64(0), option.rect.width(), option.rect.height(), dpr};
+  auto found = tiles_.find(key);
+  if (found == tiles_.end()) {
+    if (tiles_.size() >= 4096) tiles_.clear();  // bounded: a few lists of 361 colours at two ratios
+    QPixmap tile((QSizeF(option.rect.size()) * dpr).toSize());
+    tile.setDevicePixelRatio(dpr);
+    tile.fill(Qt::transparent);
+    {
+      QPainter p(&tile);
+      LWPaintColorSwatch(p, QRectF(QPointF(0, 0), QSizeF(option.rect.size())), filled ? fill : QColor());
+    }
+    found = tiles_.emplace(key, tile).first;
+  }
+  painter->drawPixmap(option.rect.topLeft(), found->second);
 }
 
 QSize LWColorSwatchDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return itemSize_; }

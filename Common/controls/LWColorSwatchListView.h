@@ -3,15 +3,19 @@
 #pragma once
 
 #include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "LWLChColor.h"
 
 class LWColorSwatchListModel;
 
-// Paints each item as LWColorSwatchView would, from the model's fill.
+// Paints each item as LWColorSwatchView would, from the model's fill, through a cache of one
+// finished swatch per fill, size and device pixel ratio, so that scrolling only copies pixels.
 class LWColorSwatchDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
@@ -20,7 +24,9 @@ class LWColorSwatchDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
+  using Key = std::tuple<quint64, int, int, qreal>;  // fill (0 for the checkerboard), width, height, ratio
   QSize itemSize_;
+  mutable std::map<Key, QPixmap> tiles_;
 };
 
 // Contract:

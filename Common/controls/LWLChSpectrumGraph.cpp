@@ -4,7 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
+#include <QLineF>
 #include <QtMath>
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,11 @@ void drawLines(QPainter& p, const LWSpectrumGraphInput& in, const LWColorGamut& 
   const double w = width / double(kLChSpectrumBandCount);
   const double H = height - kSpectrumStripHeight;
   const bool lch = isLCh(in.colorSpaceModel);
-  QPainterPath minimum, mean, maximum, gamutLine;
+  // Separate segments, not one joined path: Qt strokes a long zigzag path with joins hundreds of
+  // times slower, and the square caps close the corners all the same.
+  std::vector<QLineF> minimum, mean, maximum, gamutLine;
+  for (auto* series : {&minimum, &mean, &maximum, &gamutLine}) series->reserve(size_t(in.count));
+  QPointF last[4];
   for (uint64_t i = 0; i + 1 < in.count; ++i) {
     const LChSpectrumBand& b = in.bands[i];
     double vMin = 0, vMean = 0, vMax = 0, vGamut = 0;
@@ -47,17 +51,17 @@ void drawLines(QPainter& p, const LWSpectrumGraphInput& in, const LWColorGamut& 
     }
     const double x = std::floor(double(i) * w + w / 2.0 + 0.5) + 0.5;
     auto y = [&](double v) { return std::floor(kSpectrumStripHeight + finiteOrZero(v) * H + 0.5) + 0.5; };
-    const QPointF pMin(x, y(vMin)), pMean(x, y(vMean)), pMax(x, y(vMax)), pGamut(x, y(vGamut));
-    if (i == 0) {
-      minimum.moveTo(pMin), mean.moveTo(pMean), maximum.moveTo(pMax), gamutLine.moveTo(pGamut);
-    } else {
-      minimum.lineTo(pMin), mean.lineTo(pMean), maximum.lineTo(pMax), gamutLine.lineTo(pGamut);
+    const QPointF points[4] = {QPointF(x, y(vMin)), QPointF(x, y(vMean)), QPointF(x, y(vMax)), QPointF(x, y(vGamut))};
+    std::vector<QLineF>* series[4] = {&minimum, &mean, &maximum, &gamutLine};
+    for (int k = 0; k < 4; ++k) {
+      if (i > 0) series[k]->push_back(QLineF(last[k], points[k]));
+      last[k] = points[k];
     }
   }
-  auto stroke = [&](const QPainterPath& path, const QColor& c) {
+  auto stroke = [&](const std::vector<QLineF>& lines, const QColor& c) {
     p.setPen(QPen(c, 1.0));
     p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
+    p.drawLines(lines.data(), int(lines.size()));
   };
   switch (in.graphType) {
     case kSpectrumGraphLightness:

@@ -48,46 +48,61 @@ QImage LWBlurredAlpha(const QImage& alpha, qreal blurRadius) {
   return img;
 }
 
+LWShadowLayer LWRenderShadow(const QPainter& painter, const LWShadow& shadow, const QRectF& bounds,
+                             const std::function<void(QPainter&)>& draw) {
+  const bool noShadow = bounds.isEmpty() || shadow.color.alpha() == 0 || !std::isfinite(shadow.offset.x()) ||
+                        !std::isfinite(shadow.offset.y()) || !std::isfinite(shadow.blurRadius);
+  QPaintDevice* target = painter.device();
+  if (noShadow || !target) return {};
+  // Rendered in the device's own pixels, so the shadow is as sharp as the shape at every pixel
+  // ratio and zoom. The ratio is read from the painter's base transform (what remains once the
+  // world transform is taken out): a widget rendered into an image of ratio 2 reports ratio 1.
+  const QTransform device = painter.combinedTransform();
+  const QTransform base = painter.worldTransform().inverted() * device;
+  const qreal dpr = std::max<qreal>(1, std::sqrt(std::fabs(base.determinant())));
+  const qreal blur = std::max<qreal>(0, shadow.blurRadius) * dpr;
+  const qreal margin = std::ceil(blur * 1.5) + 1;
+  // Clipped to the painted device before anything becomes an integer, so huge shapes, offsets
+  // and blurs give a bounded (or empty) area.
+  const QRectF area = device.mapRect(bounds.translated(shadow.offset)).adjusted(-margin, -margin, margin, margin);
+  const QRectF visible = area.intersected(base.mapRect(QRectF(0, 0, target->width(), target->height())));
+  const QRect clipped = visible.isEmpty() ? QRect() : visible.toAlignedRect();
+  if (clipped.isEmpty()) return {};
+  QImage mask(clipped.size(), QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  {
+    QPainter p(&mask);
+    p.setRenderHints(painter.renderHints());
+    p.setTransform(QTransform::fromTranslate(shadow.offset.x(), shadow.offset.y()) * device *
+                   QTransform::fromTranslate(-clipped.x(), -clipped.y()));
+    draw(p);
+  }
+  QImage alpha = LWBlurredAlpha(mask.convertToFormat(QImage::Format_Alpha8), blur);
+  LWShadowLayer layer;
+  layer.image = QImage(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.image.fill(shadow.color);
+  {
+    QPainter p(&layer.image);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, alpha);
+  }
+  layer.image.setDevicePixelRatio(dpr);
+  layer.topLeft = base.inverted().map(QPointF(clipped.topLeft()));
+  return layer;
+}
+
+void LWDrawShadowLayer(QPainter& painter, const LWShadowLayer& layer) {
+  if (layer.isNull()) return;
+  painter.save();
+  painter.resetTransform();  // what remains is the base transform the layer was placed by
+  painter.drawImage(layer.topLeft, layer.image);
+  painter.restore();
+}
+
 void LWDrawWithShadow(QPainter& painter, const LWShadow& shadow, const QRectF& bounds,
                       const std::function<void(QPainter&)>& draw) {
   if (bounds.isEmpty()) return;
-  const bool noShadow = shadow.color.alpha() == 0 || !std::isfinite(shadow.offset.x()) ||
-                        !std::isfinite(shadow.offset.y()) || !std::isfinite(shadow.blurRadius);
-  if (!noShadow) {
-    // Render in the device's logical pixels so the blur radius is the same at every zoom and under the flip.
-    const QTransform device = painter.combinedTransform();
-    const qreal margin = std::ceil(std::max<qreal>(0, shadow.blurRadius) * 1.5) + 1;
-    // Clipped to the painted device before anything becomes an integer, so huge shapes, offsets
-    // and blurs give a bounded (or empty) area.
-    const QRectF area = device.mapRect(bounds.translated(shadow.offset)).adjusted(-margin, -margin, margin, margin);
-    const QRectF visible =
-        painter.device() ? area.intersected(QRectF(0, 0, painter.device()->width(), painter.device()->height()))
-                         : QRectF();
-    const QRect clipped = visible.isEmpty() ? QRect() : visible.toAlignedRect();
-    if (!clipped.isEmpty()) {
-      QImage mask(clipped.size(), QImage::Format_ARGB32_Premultiplied);
-      mask.fill(Qt::transparent);
-      {
-        QPainter p(&mask);
-        p.setRenderHints(painter.renderHints());
-        p.setTransform(QTransform::fromTranslate(shadow.offset.x(), shadow.offset.y()) * device *
-                       QTransform::fromTranslate(-clipped.x(), -clipped.y()));
-        draw(p);
-      }
-      QImage alpha = LWBlurredAlpha(mask.convertToFormat(QImage::Format_Alpha8), shadow.blurRadius);
-      QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-      tinted.fill(shadow.color);
-      {
-        QPainter p(&tinted);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, alpha);
-      }
-      painter.save();
-      painter.resetTransform();
-      painter.drawImage(clipped.topLeft(), tinted);
-      painter.restore();
-    }
-  }
+  LWDrawShadowLayer(painter, LWRenderShadow(painter, shadow, bounds, draw));
   draw(painter);
 }
 

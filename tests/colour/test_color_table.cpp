@@ -315,6 +315,37 @@ TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
   EXPECT_EQ(0, std::memcmp(again.colors, t.colors, t.count * sizeof(color_table_lch_entry_info)));
 }
 
+// Hue, then lightness, then chroma, ties (one colour at several alphas) by first pixel, in every
+// model: the order LWCompareColorTableEntries gives.
+TEST(LChColorTable, EntriesOrderedByHueLightnessChromaThenFirstPixel) {
+  auto rep = bitmap(300, 200, 8, 4, true, F::AlphaNonpremultiplied);
+  uint32_t seed = 777;
+  auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int64_t i = 0; i < 300 * 200; ++i) {
+    uint8_t* p = rep->bitmapData() + 4 * i;
+    const uint32_t r = rnd();
+    const bool grey = i % 7 == 0;
+    p[0] = uint8_t(r >> 8);
+    p[1] = grey ? p[0] : uint8_t(r >> 16);
+    p[2] = grey ? p[0] : uint8_t(r >> 24);
+    p[3] = uint8_t(252 + (r >> 4) % 4);
+  }
+  for (int64_t model : {0, 1, 2, 3, 4}) {
+    LChColorTable t = createLChColorTableWithImageGamma(*rep, 1 / 2.2, model);
+    ASSERT_TRUE(t.built()) << t.error;
+    uint64_t ties = 0;
+    for (uint64_t i = 1; i < t.count; ++i) {
+      const int c = LWCompareColorTableEntries(&t.colors[i - 1], &t.colors[i]);
+      ASSERT_LE(c, 0) << "model " << model << " entry " << i;
+      if (c == 0) {
+        ++ties;
+        ASSERT_LT(t.colors[i - 1].firstLocation, t.colors[i].firstLocation) << "model " << model << " entry " << i;
+      }
+    }
+    EXPECT_GT(ties, 0u) << "model " << model;
+  }
+}
+
 TEST(LChColorTable, PlanarSixteenBitAlphaFirstImagesGroupByHighBytes) {
   auto rep = BitmapImageRep::create(layout(9, 4, 16, 4, true, F::AlphaFirst, true), nullptr);  // premultiplied
   ASSERT_TRUE(rep);

@@ -257,6 +257,12 @@ const BatchCase kBatchCases[] = {
        p->targetBriModifier = 0.0;
        p->targetSatModifier = 0.2;
      }},
+    {"red, across 0",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 30.0 / 360;
+       p->targetBriModifier = 0.1;
+     }},
 };
 
 // A smooth picture widened to 16 bits with ±128 of dither, so that nearly every pixel has its
@@ -314,6 +320,54 @@ TEST(HueShiftBatch, LChBatchMatchesOneColourShift) {
           }
         }
       }
+    }
+  }
+}
+
+// The entries left out of the candidate runs are those the hue range cannot select, in every
+// model, for ranges across 0, beyond a turn and with falloffs equal to their bounds.
+TEST(HueShiftBatch, CandidateEntriesHoldEverySelectedOne) {
+  struct Range {
+    double lf, lo, up, uf;
+    bool narrow;  // fewer than all entries are candidates
+  };
+  const Range ranges[] = {{0.0, 20.0 / 360, 80.0 / 360, 100.0 / 360, true}, {0.9, 0.95, 0.05, 0.1, true},
+                          {-0.3, -0.3, -0.2, -0.2, true},                     {2.4, 2.45, 2.5, 2.6, true},
+                          {0.0, 0.0, 1.0, 1.0, false},                        {0.1, 0.2, 0.8, 1.15, false}};
+  auto src = noisePicture(layout(53, 41, 8, false), 31);
+  for (uint64_t model = 0; model < 5; ++model) {
+    for (const Range& r : ranges) {
+      HueShiftParameters p = parametersFor(*src, model);
+      selectAll(&p);
+      p.hueLowerFalloff = r.lf, p.hueLower = r.lo, p.hueUpper = r.up, p.hueUpperFalloff = r.uf;
+      LWNormalizeHueShiftParameters(&p);
+      std::vector<std::pair<uint64_t, uint64_t>> runs;
+      const LChColorTable& t = p.colorTable;
+      const bool some = LWHueShiftCandidateEntries(p, t.colors, t.count, &runs);
+      SCOPED_TRACE(::testing::Message() << "model " << model << ", range " << r.lf << ".." << r.uf);
+      EXPECT_EQ(some, r.narrow);
+      if (!some) continue;
+      uint64_t candidates = 0;
+      for (uint64_t e = 0; e < t.count; ++e) {
+        bool inRun = false;
+        for (const auto& [first, last] : runs) inRun |= e >= first && e < last;
+        candidates += inRun;
+        if (inRun) continue;
+        const float* c = t.colors[e].components;
+        double w;
+        if (model < 2) {
+          ColorRecord lch{{c[2], c[1], c[0], c[3]}};
+          w = LWShiftLChColor(&lch, &p, false);
+        } else if (model == 2) {
+          HCLColorRecord hcl{c[0], c[1], c[2], c[3], c[4]};
+          w = LWShiftHCLColor(&hcl, &p, false);
+        } else {
+          ColorRecord d{{c[0], c[1], c[2], c[3]}};
+          w = model == 3 ? LWShiftHSBColor(&d, &p, false) : LWShiftHSLColor(&d, &p, false);
+        }
+        ASSERT_EQ(w, 0.0) << "entry " << e << " hue " << c[0];
+      }
+      EXPECT_LT(candidates, t.count);
     }
   }
 }

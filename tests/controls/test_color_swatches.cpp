@@ -196,3 +196,24 @@ TEST(SwatchGrid, ClicksOnSwatchesPostTheirColour) {
   EXPECT_EQ(recorder.picks[0].sender, &grid);
   EXPECT_FALSE(grid.selectionModel()->hasSelection());
 }
+
+TEST(SwatchGrid, PaintsEachSwatchAndFollowsNewColours) {
+  LWColorSwatchListView grid;
+  grid.resize(240, 120);
+  grid.setColors({colorOf(1, 1, 0, 1, srgbGamut(0)), colorOf(1, 1, 0, 0, srgbGamut(0))}, 3);
+  grid.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+  auto centreOf = [&](int row) {
+    const QImage image = grid.viewport()->grab().toImage();
+    const QPoint c = grid.visualRect(grid.model()->index(row, 0)).center();
+    return image.pixelColor(c * image.devicePixelRatio());
+  };
+  expectRGB(centreOf(0), 255, 0, 0, "red swatch");
+  const QRect second = grid.visualRect(grid.model()->index(1, 0));
+  const QImage image = grid.viewport()->grab().toImage();
+  const QColor outline = image.pixelColor(QPoint(second.left() + 2, second.center().y()) * image.devicePixelRatio());
+  EXPECT_NEAR(outline.red(), 128, 40);  // the checkerboard's grey outline
+  grid.setColors({colorOf(1, 1, 120, 1, srgbGamut(0))}, 3);
+  QCoreApplication::processEvents();  // the list lays its items out on the next turn
+  expectRGB(centreOf(0), 0, 255, 0, "the same row, a new colour");
+}

@@ -121,6 +121,40 @@ TEST(Shadow, FallsAtTheOffsetAndSoftensWithTheBlur) {
   EXPECT_EQ(row[10], 255);
 }
 
+TEST(Shadow, FallsInTheSamePlaceAtEveryPixelRatio) {
+  // Ratio 2: the shadow lies at the same points as at ratio 1 (not twice as far and twice as big),
+  // in the device's own pixels, and a rendered layer draws again where it was made.
+  for (qreal dpr : {1.0, 2.0}) {
+    QImage img(QSize(60, 60) * dpr, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainterPath square;
+    square.addRect(10, 10, 20, 20);
+    const LWShadow shadow{QPointF(15, 15), 0, QColor(0, 0, 255)};
+    LWShadowLayer layer;
+    {
+      QPainter p(&img);
+      layer = LWRenderShadow(p, shadow, square.boundingRect(), [&](QPainter& q) { q.fillPath(square, Qt::red); });
+      LWFillPathWithShadow(p, square, Qt::red, shadow);
+    }
+    const auto at = [&](double x, double y) { return img.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+    EXPECT_EQ(at(20, 20), QColor(Qt::red)) << dpr;
+    EXPECT_EQ(at(40, 40), QColor(0, 0, 255)) << dpr;
+    EXPECT_EQ(at(44.5, 44.5), QColor(0, 0, 255)) << dpr;
+    EXPECT_EQ(at(46, 46).alpha(), 0) << dpr;
+    EXPECT_EQ(at(55, 55).alpha(), 0) << dpr;
+    ASSERT_FALSE(layer.isNull());
+    EXPECT_EQ(layer.image.devicePixelRatio(), dpr);
+    img.fill(Qt::transparent);
+    {
+      QPainter p(&img);
+      LWDrawShadowLayer(p, layer);
+    }
+    EXPECT_EQ(at(40, 40), QColor(0, 0, 255)) << dpr;
+    EXPECT_EQ(at(20, 20).alpha(), 0) << dpr;
+  }
+}
+
 TEST(Shadow, AbsurdBlurRadiiAndOffsetsStayDefined) {
   QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
   QPainterPath square;

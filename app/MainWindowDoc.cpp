@@ -1,0 +1,437 @@
+// The image document: reading through the image reader (native files through their own reader),
+// undoable replacement, native save and exports, and the drop and paste decisions.
+#include "MainWindowDoc.h"
+
+#include "BitmapImageRep+Utilities.h"
+#include "DocumentController.h"
+#include "DocumentTypes.h"
+#include "ExportTypes.h"
+#include "Image+BitmapImageRep.h"
+#include "ImageEncoder.h"
+#include "ImageFile.h"
+#include "MainWindowWC.h"
+#include "NativeDocument.h"
+#include "ShiftedFileName.h"
+#include "TintamarVC.h"
+#include "UndoManager.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The drag token of a result: 8 bytes naming the bitmap (see the result pane's drag data).
+const char* const kNativeImageMime = "application/x-tintamar-native-image";
+const char* const kImageMimes[] = {"image/tiff", "image/png", "image/jpeg", "image/jp2", "image/bmp", "image/gif"};
+
+bool isRGBImage(const std::shared_ptr<BitmapImageRep>& rep) { return rep && isRGB(*rep); }
+
+
+std::optional<uint64_t> tokenOf(const QMimeData* data) {
+  if (!data || !data->hasFormat(kNativeImageMime)) return std::nullopt;
+  const QByteArray b = data->data(kNativeImageMime);
+  if (b.size() < 8) return std::nullopt;
+  uint64_t token = 0;
+  std::memcpy(&token, b.constData(), 8);
+  if (token == 0) return std::nullopt;
+  return token;
+}
+
+QStringList localImageFiles(const QMimeData* data) {
+  QStringList out;
+  if (!data || !data->hasUrls()) return out;
+  for (const QUrl& u : data->urls())
+    if (u.isLocalFile() && QFileInfo(u.toLocalFile()).isFile()) out << u.toLocalFile();
+  return out;
+}
+
+}  // namespace
+
+DocError MainWindowDoc::rgbFileError() {
+  return {kErrorDomain, 256, tr("The image file could not be opened. Tintamar only supports RGB images at this time."),
+          tr("Please convert the image to RGB or choose a different image.")};
+}
+DocError MainWindowDoc::rgbImageError() {
+  return {kErrorDomain, 256, tr("The image cannot be used. Tintamar only supports RGB images at this time."),
+          tr("Please convert the image to RGB or choose a different image.")};
+}
+DocError MainWindowDoc::formatError() {
+  return {kErrorDomain, 512, tr("The image cannot be saved in the specified format."),
+          tr("Please save the image in a different format.")};
+}
+
+MainWindowDoc::MainWindowDoc(QObject* parent) : Document(parent) { setFileType(DocumentTypes::kNative); }
+
+MainWindowDoc::~MainWindowDoc() {
+  if (windowController_) delete windowController_.data();
+}
+
+// --- Reading ---------------------------------------------------------------------------------
+
+bool MainWindowDoc::readImages(const QByteArray* data, const QString& path, DocError* error, bool* isNative) {
+  artistTag_.clear();
+  *isNative = false;
+  ImageList list;
+  std::string reason;
+  QByteArray bytes;
+  if (data) {
+    bytes = *data;
+  } else if (DocumentTypes::typeForFile(path) == DocumentTypes::kTIFF) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+  }
+  if (!bytes.isEmpty() && DocumentTypes::typeForData(bytes.left(16)) == DocumentTypes::kTIFF) {
+    NativeReadResult r = imageRepsWithTIFFData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    list = std::move(r.imageReps);
+    reason = r.error;
+    if (r.isNative) {
+      *isNative = true;
+      artistTag_ = r.artistTag;
+    }
+  } else {
+    const ImageFileResult r = data ? readImageData(bytes.constData(), size_t(bytes.size()))
+                                   : readImageFile(QFile::encodeName(path).toStdString());
+    if (r.ok()) list = {r.images.front()};
+    reason = r.error;
+  }
+  if (list.empty() || !list.front()) {
+    std::fprintf(stderr, "Couldn't get bitmap image from image data\n");
+    const QString name = path.isEmpty() ? tr("The image") : QFileInfo(path).fileName();
+    setDocError(error, {kErrorDomain, 259, tr("“%1” could not be opened as an image.").arg(name),
+                        QString::fromStdString(reason)});
+    return false;
+  }
+  if (!isRGBImage(list.front())) {
+    artistTag_.clear();
+    setDocError(error, rgbFileError());
+    return false;
+  }
+  blockPending_ = *isNative && !artistTag_.isEmpty();
+  setImageReps(list);
+  return true;
+}
+
+bool MainWindowDoc::readFromData(const QByteArray& data, const QString&, DocError* error) {
+  bool native = false;
+  return readImages(&data, QString(), error, &native);
+}
+
+bool MainWindowDoc::readFromFile(const QString& path, const QString&, DocError* error) {
+  bool native = false;
+  if (!readImages(nullptr, path, error, &native)) return false;
+  imageFilePath_ = QFileInfo(path).absoluteFilePath();
+  imageFileType_ = native ? DocumentTypes::kNative : DocumentTypes::typeForFile(path);
+  synchronizeFileURLAndFileType();
+  return true;
+}
+
+void MainWindowDoc::synchronizeFileURLAndFileType() {
+  setFilePath(imageFileType_ == DocumentTypes::kNative ? imageFilePath_ : QString());
+  setFileType(DocumentTypes::kNative);
+  emit displayNameChanged();
+}
+
+bool MainWindowDoc::isTintamarTIFF() const {
+  return (!isUntitled() && fileType() == DocumentTypes::kNative) || !artistTag_.isEmpty();
+}
+
+QString MainWindowDoc::displayName() const {
+  if (isUntitled() && !imageFilePath_.isEmpty())
+    return shiftedFileNameForPath(imageFilePath_, DocumentTypes::extensionsForType(DocumentTypes::kNative).value(0));
+  return Document::displayName();
+}
+
+// --- Images ----------------------------------------------------------------------------------
+
+MainWindowDoc::ImageList MainWindowDoc::currentImageReps() const {
+  TintamarVC* vc = windowController_ ? windowController_->tintamarVC() : nullptr;
+  if (!vc || !vc->sourceRep()) return imageReps_;
+  ImageList list{vc->sourceRep()};
+  if (vc->exMaskRep()) {
+    list.push_back(vc->exMaskRep());
+    if (vc->inMaskRep()) list.push_back(vc->inMaskRep());
+  }
+  return list;
+}
+
+void MainWindowDoc::replaceImageReps(const ImageList& reps, const QString& name, bool withFile, const QString& file,
+                                     const QString& type) {
+  // The undo step brings back what the window holds now, its painted mask included.
+  const ImageList before = currentImageReps();
+  const QString oldFile = imageFilePath_, oldType = imageFileType_;
+  if (!before.empty() && undoManager()->isUndoRegistrationEnabled()) {
+    QPointer<MainWindowDoc> self(this);
+    undoManager()->registerUndo(
+        this, QString(),
+        [self, before, withFile, oldFile, oldType] {
+          if (!self) return;
+          if (withFile) self->setImageReps(before, oldFile, oldType);
+          else self->setImageReps(before);
+        },
+        [self, reps, withFile, file, type] {
+          if (!self) return;
+          if (withFile) self->setImageReps(reps, file, type);
+          else self->setImageReps(reps);
+        });
+    undoManager()->setActionName(name);
+  }
+  imageReps_ = reps;
+  if (withFile) {
+    imageFilePath_ = file;
+    imageFileType_ = type;
+    synchronizeFileURLAndFileType();
+  }
+  emit imageRepsChanged();
+  propagateImageReps();
+}
+
+void MainWindowDoc::setImageReps(const ImageList& reps) {
+  replaceImageReps(reps, tr("Load Image"), false, QString(), QString());
+}
+
+void MainWindowDoc::setImageReps(const ImageList& reps, const QString& imageFile, const QString& imageType) {
+  const auto first = [](const ImageList& l) { return l.empty() ? nullptr : l.front(); };
+  if (first(reps) == first(currentImageReps())) return;
+  replaceImageReps(reps, imageFile.isEmpty() ? tr("Load Image") : tr("Load Image File"), true, imageFile, imageType);
+}
+
+void MainWindowDoc::propagateImageReps() {
+  if (!windowController_) return;
+  TintamarVC* vc = windowController_->tintamarVC();
+  if (!vc) return;
+  vc->setImageReps(imageReps_);
+  if (blockPending_) {
+    blockPending_ = false;
+    QString problem;
+    undoManager()->disableUndoRegistration();
+    const bool ok = vc->setHueShiftParametersFromHexEncodedString(artistTag_, &problem);
+    undoManager()->enableUndoRegistration();
+    if (!ok) emit settingsNotRead(tr("The settings stored in “%1” could not be read; the images are open with the "
+                                     "current settings.").arg(displayName()) + (problem.isEmpty() ? "" : "\n" + problem));
+  }
+}
+
+// --- Windows ---------------------------------------------------------------------------------
+
+void MainWindowDoc::makeWindowControllers() {
+  if (windowController_) return;
+  windowController_ = new MainWindowWC(this);
+}
+
+void MainWindowDoc::showWindows() {
+  makeWindowControllers();
+  windowController_->showWindow();
+}
+
+QWidget* MainWindowDoc::windowForSheet() const {
+  return windowController_ ? static_cast<QWidget*>(windowController_->window()) : nullptr;
+}
+
+void MainWindowDoc::windowControllerDidLoadNib(MainWindowWC* controller) {
+  windowController_ = controller;
+  propagateImageReps();
+}
+
+void MainWindowDoc::noteResultShown() {
+  if (isUntitled() && !imageReps_.empty() && !isDocumentEdited()) updateChangeCount(ChangeType::ChangeDone);
+}
+
+// --- Saving and exporting --------------------------------------------------------------------
+
+QStringList MainWindowDoc::writableTypes() const { return {DocumentTypes::kNative}; }
+
+QStringList MainWindowDoc::exportTypes() const {
+  return {DocumentTypes::kTIFF, DocumentTypes::kPNG, DocumentTypes::kJPEG, DocumentTypes::kJPEG2000};
+}
+
+std::shared_ptr<BitmapImageRep> MainWindowDoc::shiftedImage() const {
+  TintamarVC* vc = windowController_ ? windowController_->tintamarVC() : nullptr;
+  return vc ? vc->shiftedImageRep() : nullptr;
+}
+
+std::optional<QByteArray> MainWindowDoc::dataForUTI(const QString& type, DocError* error) {
+  TintamarVC* vc = windowController_ ? windowController_->tintamarVC() : nullptr;
+  if (!vc) return std::nullopt;
+  const std::shared_ptr<BitmapImageRep> shifted = vc->shiftedImageRep();
+  if (!shifted) {
+    setDocError(error, formatError());
+    return std::nullopt;
+  }
+  std::string reason;
+  if (DocumentTypes::conformsTo(type, DocumentTypes::kNative)) {
+    NativeDocumentPages pages;
+    pages.result = shifted;
+    pages.source = vc->sourceRep();
+    pages.exMask = vc->exMaskRep();
+    pages.inMask = pages.exMask ? vc->inMaskRep() : nullptr;
+    pages.parameterBlock = vc->hexEncodedStringFromHueShiftParameters();
+    if (auto bytes = multiPageTIFFRepresentationWithMetadata(pages, &reason))
+      return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+  } else if (auto options = encodeOptionsForUTI(type)) {
+    if (auto bytes = encodeImage(*shifted, *options, &reason))
+      return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+  }
+  DocError e = formatError();
+  if (!reason.empty()) e.recovery = QString::fromStdString(reason) + "\n" + e.recovery;
+  setDocError(error, e);
+  return std::nullopt;
+}
+
+std::optional<QByteArray> MainWindowDoc::dataOfType(const QString& type, DocError* error) {
+  if (!windowController_) return std::nullopt;
+  return dataForUTI(type, error);
+}
+
+bool MainWindowDoc::verifyWrittenFile(const QString& path, const QString& type) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (DocumentTypes::conformsTo(type, DocumentTypes::kNative))
+    return isNativeTIFFData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+  const ImageFileResult r = readImageData(bytes.constData(), size_t(bytes.size()));
+  const auto shown = currentImageReps();
+  return r.ok() && (shown.empty() || (r.images.front()->pixelsWide() == shown.front()->pixelsWide() &&
+                                      r.images.front()->pixelsHigh() == shown.front()->pixelsHigh()));
+}
+
+// --- Drops, Copy, Paste ----------------------------------------------------------------------
+
+bool MainWindowDoc::hasSource() const { return !currentImageReps().empty(); }
+
+bool MainWindowDoc::canTakeData(const QMimeData* data) const {
+  if (!data) return false;
+  if (!localImageFiles(data).isEmpty() || data->hasImage()) return true;
+  for (const char* m : kImageMimes)
+    if (data->hasFormat(m)) return true;
+  return false;
+}
+
+MainWindowDoc::DropAnswer MainWindowDoc::ask() {
+  if (question_) return question_(*this);
+  QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(),
+                  tr("The current document already contains a source image. Would you like to open the image in a "
+                     "new window or replace the current image?"),
+                  QMessageBox::NoButton, windowForSheet());
+  box.setInformativeText(tr("Replacing the current image will leave all the control settings as they are."));
+  QPushButton* open = box.addButton(tr("Open in new window"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+  QPushButton* replace = box.addButton(tr("Replace image"), QMessageBox::DestructiveRole);
+  box.setDefaultButton(open);
+  box.setEscapeButton(cancel);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
+  if (box.clickedButton() == replace) return DropAnswer::Replace;
+  if (box.clickedButton() == open) return DropAnswer::OpenInNewWindow;
+  return DropAnswer::Cancel;
+}
+
+void MainWindowDoc::alertRGB() {
+  const DocError e = rgbImageError();
+  if (alert_) {
+    alert_(*this, e);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), e.description, QMessageBox::Ok,
+                  windowForSheet());
+  box.setInformativeText(e.recovery);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
+}
+
+void MainWindowDoc::takeData(const QMimeData* data) {
+  if (!data) return;
+  const std::optional<uint64_t> token = tokenOf(data);
+  DocumentController* dc = controller();
+
+  if (!token) {
+    const QStringList files = localImageFiles(data);
+    if (!files.isEmpty()) {
+      const QString file = files.front();
+      // A native file is read whole, as Open reads it, and becomes its own document.
+      bool native = false;
+      if (DocumentTypes::typeForFile(file) == DocumentTypes::kTIFF) {
+        QFile f(file);
+        const QByteArray all = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        native = isNativeTIFFData(reinterpret_cast<const uint8_t*>(all.constData()), size_t(all.size()));
+      }
+      if (native) {
+        if (dc) dc->openDocuments({file});
+        return;
+      }
+      if (hasSource()) {
+        const DropAnswer a = ask();
+        if (a == DropAnswer::Cancel) return;
+        if (a == DropAnswer::OpenInNewWindow) {
+          if (dc) dc->openDocuments({file});
+          return;
+        }
+      }
+      const ImageFileResult r = readImageFile(QFile::encodeName(file).toStdString());
+      if (!r.ok()) return;
+      if (!isRGBImage(r.images.front())) {
+        alertRGB();
+        return;
+      }
+      setImageReps({r.images.front()}, QFileInfo(file).absoluteFilePath(), DocumentTypes::typeForFile(file));
+      return;
+    }
+  }
+
+  // Image data.
+  std::shared_ptr<BitmapImageRep> image;
+  for (const char* m : kImageMimes) {
+    if (!data->hasFormat(m)) continue;
+    const QByteArray bytes = data->data(m);
+    const ImageFileResult r = readImageData(bytes.constData(), size_t(bytes.size()));
+    if (r.ok()) {
+      image = r.images.front();
+      break;
+    }
+  }
+  if (!image && data->hasImage()) image = bitmapImageRep(qvariant_cast<QImage>(data->imageData()));
+  if (!image) return;
+  if (!isRGBImage(image)) {
+    alertRGB();
+    return;
+  }
+  if (hasSource()) {
+    const auto shown = windowController_ ? windowController_->outputImageRep() : nullptr;
+    if (token && shown && *token == shown->serial()) {
+      // The window's own result dropped back: it becomes the source, the masks stay.
+      ImageList list{shown};
+      const ImageList now = currentImageReps();
+      for (size_t i = 1; i < now.size(); ++i) list.push_back(now[i]);
+      setImageReps(list);
+      return;
+    }
+    const DropAnswer a = ask();
+    if (a == DropAnswer::Cancel) return;
+    if (a == DropAnswer::OpenInNewWindow) {
+      if (dc) {
+        if (auto* d = qobject_cast<MainWindowDoc*>(dc->openUntitledDocument(true))) d->setImageReps({image});
+      }
+      return;
+    }
+  }
+  setImageReps({image}, QString(), DocumentTypes::kTIFF);
+}
+
+bool MainWindowDoc::canCopy() const { return windowController_ && windowController_->outputImageRep(); }
+
+void MainWindowDoc::copy() {
+  if (!windowController_) return;
+  windowController_->copyResultToClipboard();
+}
+
+bool MainWindowDoc::canPaste() const { return canTakeData(QApplication::clipboard()->mimeData()); }
+
+void MainWindowDoc::paste() { takeData(QApplication::clipboard()->mimeData()); }

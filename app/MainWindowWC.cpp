@@ -1,0 +1,374 @@
+// The document window: construction, layout, bars, menus, keys, picks and results.
+#include "MainWindowWC.h"
+
+#include "AppDelegate.h"
+#include "Artwork.h"
+#include "DocumentController.h"
+#include "Image+BitmapImageRep.h"
+#include "ImagePreviewPane.h"
+#include "MainWindowDoc.h"
+#include "ProgressSpinner.h"
+#include "TintamarPicking.h"
+#include "TintamarVC.h"
+#include "UndoManager.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QToolButton>
+#include <QUndoStack>
+
+namespace {
+
+// Resizes of the images pane lay the panes out again.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QObject* parent, std::function<void()> f) : QObject(parent), f_(std::move(f)) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) f_();
+    return false;
+  }
+
+ private:
+  std::function<void()> f_;
+};
+
+QToolButton* barButton(QWidget* bar, const QString& icon, const QString& tip) {
+  auto* b = new QToolButton(bar);
+  b->setIcon(artworkIcon(icon));
+  b->setIconSize(QSize(16, 16));
+  b->setToolTip(tip);
+  b->setAutoRaise(true);
+  b->setFixedSize(30, kEditorBarHeight);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+QWidget* makeBar(QWidget* parent) {
+  auto* bar = new QWidget(parent);
+  auto* l = new QHBoxLayout(bar);
+  l->setContentsMargins(4, 0, 4, 0);
+  l->setSpacing(2);
+  bar->setAutoFillBackground(true);
+  return bar;
+}
+
+}  // namespace
+
+// --- MainWindow ------------------------------------------------------------------------------
+
+MainWindow::MainWindow(MainWindowWC* controller) : controller_(controller) {}
+
+void MainWindow::keyPressEvent(QKeyEvent* e) {
+  const WindowShortcut s = windowShortcutForKey(e->key(), e->text(), e->modifiers(), e->isAutoRepeat());
+  if (s != WindowShortcut::None) {
+    emit shortcutPressed(s);
+    return;
+  }
+  QMainWindow::keyPressEvent(e);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  MainWindowDoc* doc = controller_ ? controller_->document() : nullptr;
+  if (doc && !doc->canClose()) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+  if (doc) doc->close();
+}
+
+// --- MainWindowWC ----------------------------------------------------------------------------
+
+void MainWindowWC::registerDefaults(UserDefaults& defaults) { defaults.registerDefaults({{kEditorLayoutHorizontal, false}}); }
+
+MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document_(document) {
+  registerDefaults(UserDefaults::standardUserDefaults());
+  vc_ = std::make_unique<TintamarVC>();
+  vc_->setUndoManager(document_->undoManager());
+  buildWindow();
+  buildMenus();
+
+  connect(vc_.get(), &TintamarVC::imageLoaded, this, &MainWindowWC::imageLoaded);
+  connect(vc_.get(), &TintamarVC::imageProcessed, this, &MainWindowWC::imageProcessed);
+  connect(vc_.get(), &TintamarVC::startProgressIndicator, spinner_, &ProgressSpinner::startAnimation);
+  connect(vc_.get(), &TintamarVC::processingFailed, this, [this](const QString& message) {
+    spinner_->stopAnimation();
+    QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
+  });
+  connect(vc_.get(), &TintamarVC::maskToShowChanged, this, [this] {
+    if (auto* b = modes_->button(int(vc_->maskToShow()))) b->setChecked(true);
+  });
+  connect(document_, &Document::displayNameChanged, this, &MainWindowWC::synchronizeWindowTitleWithDocumentName);
+  connect(document_, &Document::editedChanged, this, &MainWindowWC::synchronizeWindowTitleWithDocumentName);
+  connect(document_, &MainWindowDoc::settingsNotRead, this, [this](const QString& message) {
+    QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
+  });
+  connect(document_->undoManager(), &UndoManager::changed, this, &MainWindowWC::updateMenuItems);
+
+  setEditorLayoutHorizontal(UserDefaults::standardUserDefaults().boolForKey(kEditorLayoutHorizontal));
+  synchronizeWindowTitleWithDocumentName();
+  document_->windowControllerDidLoadNib(this);
+}
+
+MainWindowWC::~MainWindowWC() {
+  if (keys_) keys_->stopMonitoring();
+  delete window_.data();
+  vc_.reset();
+}
+
+void MainWindowWC::buildWindow() {
+  window_ = new MainWindow(this);
+  window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  window_->resize(1180, 780);
+  connect(window_, &MainWindow::shortcutPressed, this, &MainWindowWC::handleShortcut);
+
+  split_ = new QSplitter(Qt::Horizontal, window_);
+  split_->setChildrenCollapsible(false);
+  imagesPane_ = new QWidget(split_);
+  imagesPane_->setMinimumWidth(kImagesPaneMinimumWidth);
+  imagesPane_->installEventFilter(new ResizeWatcher(this, [this] { layoutSubviews(); }));
+
+  source_ = new ImagePreviewPane(imagesPane_);
+  source_->setMessage(tr("Drop the original image here"));
+  result_ = new ImagePreviewPane(imagesPane_);
+  result_->setMessage(tr("Drag out the shifted image"));
+  source_->setAcceptDrops(true);
+  source_->canTakeDrop = [this](const QMimeData& d) { return document_->canTakeData(&d); };
+  source_->takeDrop = [doc = QPointer<MainWindowDoc>(document_)](std::shared_ptr<QMimeData> d) {
+    if (doc) doc->takeData(d.get());
+  };
+
+  auto pick = [this](QPointF point, Qt::KeyboardModifiers) {
+    const auto src = vc_->sourceRep();
+    if (!src) return;
+    // A pick in either pane samples the source image.
+    switch (vc_->currentSelectionTool()) {
+      case 1: setSelectionHueFromPick(*vc_, *src, point); break;
+      case 2: addSelectionHueFromPick(*vc_, *src, point); break;
+      case 3: subtractSelectionHueFromPick(*vc_, *src, point); break;
+      case 4: setTargetHueFromPick(*vc_, *src, point); break;
+      default: break;
+    }
+  };
+  connect(source_, &ImagePreviewPane::clicked, this, pick);
+  connect(result_, &ImagePreviewPane::clicked, this, pick);
+  connect(source_, &ImagePreviewPane::hovered, this, [this](std::optional<QPointF> p) {
+    const auto src = vc_->sourceRep();
+    showReadoutForPick(*vc_, p && src ? src.get() : nullptr, p.value_or(QPointF()));
+  });
+  connect(result_, &ImagePreviewPane::hovered, this, [this](std::optional<QPointF> p) {
+    const auto dst = result_->imageRep();
+    showReadoutForPick(*vc_, p && dst ? dst.get() : nullptr, p.value_or(QPointF()));
+  });
+
+  sourceBar_ = makeBar(imagesPane_);
+  auto* spectrogram = barButton(sourceBar_, "spectrogramIcon", tr("Show/Hide Spectrogram"));
+  auto* swatches = barButton(sourceBar_, "swatchesIcon", tr("Show/Hide Swatches"));
+  sourceBar_->layout()->addWidget(spectrogram);
+  sourceBar_->layout()->addWidget(swatches);
+  static_cast<QHBoxLayout*>(sourceBar_->layout())->addStretch(1);
+  auto beepWithoutSource = [this] {
+    if (!vc_->sourceRep()) QApplication::beep();
+  };
+  connect(spectrogram, &QToolButton::clicked, this, beepWithoutSource);
+  connect(swatches, &QToolButton::clicked, this, beepWithoutSource);
+  sourceBar_->setEnabled(false);
+
+  resultBar_ = makeBar(imagesPane_);
+  modes_ = new QButtonGroup(resultBar_);
+  modes_->setExclusive(true);
+  const struct {
+    const char* icon;
+    const char* tip;
+  } modes[] = {{"colorMask", QT_TR_NOOP("Hue Shifted Image")},
+               {"selectedMask", QT_TR_NOOP("Highlight Selected Pixels\n(bright = fully selected, dark = partially selected)")},
+               {"blackMask", QT_TR_NOOP("Black Mask\n(white = selected, black = excluded)")},
+               {"whiteMask", QT_TR_NOOP("White Mask\n(black = selected, white = excluded)")}};
+  for (int i = 0; i < 4; ++i) {
+    auto* b = barButton(resultBar_, modes[i].icon, tr(modes[i].tip));
+    b->setCheckable(true);
+    modes_->addButton(b, i);
+    resultBar_->layout()->addWidget(b);
+  }
+  static_cast<QHBoxLayout*>(resultBar_->layout())->addStretch(1);
+  modes_->button(0)->setChecked(true);
+  connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { vc_->setMaskToShow(id); });
+  resultBar_->setEnabled(false);
+
+  spinner_ = new ProgressSpinner(imagesPane_);
+  spinner_->resize(32, 32);
+
+  controls_ = new QScrollArea(split_);
+  controls_->setMinimumWidth(kControlsPaneMinimumWidth);
+  controls_->setWidgetResizable(true);
+  controls_->setFrameShape(QFrame::NoFrame);
+  controls_->setWidget(vc_->view(controls_));
+  split_->addWidget(imagesPane_);
+  split_->addWidget(controls_);
+  split_->setStretchFactor(0, 1);
+  split_->setStretchFactor(1, 0);
+  split_->setSizes({880, 300});
+  window_->setCentralWidget(split_);
+
+  keys_ = new ModifierKeyTracker(window_);
+}
+
+void MainWindowWC::buildMenus() {
+  QMenuBar* bar = window_->menuBar();
+  QMenu* file = bar->addMenu(tr("&File"));
+  AppDelegate* app = AppDelegate::shared();
+  if (app) app->addApplicationItemsToFileMenu(file, window_);
+  file->addSeparator();
+  QAction* close = file->addAction(tr("&Close"));
+  close->setShortcut(QKeySequence::Close);
+  connect(close, &QAction::triggered, window_, &QWidget::close);
+  save_ = file->addAction(tr("&Save"));
+  save_->setShortcut(QKeySequence::Save);
+  connect(save_, &QAction::triggered, document_, &Document::saveDocument);
+  saveAs_ = file->addAction(tr("Save &As…"));
+  saveAs_->setShortcut(QKeySequence::SaveAs);
+  connect(saveAs_, &QAction::triggered, document_, &Document::saveDocumentAs);
+  export_ = file->addAction(tr("&Export…"));
+  export_->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  connect(export_, &QAction::triggered, document_, &Document::saveDocumentTo);
+  revert_ = file->addAction(tr("Revert to Saved"));
+  connect(revert_, &QAction::triggered, document_, &Document::revertDocumentToSaved);
+  file->addSeparator();
+  QAction* quit = file->addAction(tr("&Quit"));
+  quit->setShortcut(QKeySequence::Quit);
+  connect(quit, &QAction::triggered, this, [this] {
+    if (AppDelegate* a = AppDelegate::shared()) a->quit();
+    else window_->close();
+  });
+
+  QMenu* edit = bar->addMenu(tr("&Edit"));
+  undo_ = edit->addAction(tr("&Undo"));
+  undo_->setShortcut(QKeySequence::Undo);
+  connect(undo_, &QAction::triggered, document_->undoManager(), &UndoManager::undo);
+  redo_ = edit->addAction(tr("&Redo"));
+  redo_->setShortcut(QKeySequence::Redo);
+  connect(redo_, &QAction::triggered, document_->undoManager(), &UndoManager::redo);
+  edit->addSeparator();
+  copy_ = edit->addAction(tr("&Copy"));
+  copy_->setShortcut(QKeySequence::Copy);
+  connect(copy_, &QAction::triggered, document_, &MainWindowDoc::copy);
+  paste_ = edit->addAction(tr("&Paste"));
+  paste_->setShortcut(QKeySequence::Paste);
+  connect(paste_, &QAction::triggered, document_, &MainWindowDoc::paste);
+
+  QMenu* view = bar->addMenu(tr("&View"));
+  layout_ = view->addAction(tr("Side by Side"));
+  layout_->setCheckable(true);
+  connect(layout_, &QAction::triggered, this, [this](bool on) { setEditorLayoutHorizontal(on); });
+
+  if (app) app->addHelpMenu(bar);
+  for (QMenu* m : {file, edit}) connect(m, &QMenu::aboutToShow, this, &MainWindowWC::updateMenuItems);
+  updateMenuItems();
+}
+
+void MainWindowWC::updateMenuItems() {
+  const bool hasSource = vc_ && vc_->sourceRep();
+  save_->setEnabled(hasSource);
+  saveAs_->setEnabled(hasSource);
+  export_->setEnabled(hasSource);
+  revert_->setEnabled(!document_->isUntitled() && document_->isDocumentEdited());
+  copy_->setEnabled(document_->canCopy());
+  UndoManager* u = document_->undoManager();
+  undo_->setEnabled(u->canUndo());
+  undo_->setText(u->canUndo() && !u->undoActionName().isEmpty() ? tr("&Undo %1").arg(u->undoActionName()) : tr("&Undo"));
+  redo_->setEnabled(u->canRedo());
+  redo_->setText(u->canRedo() && !u->redoActionName().isEmpty() ? tr("&Redo %1").arg(u->redoActionName()) : tr("&Redo"));
+}
+
+void MainWindowWC::showWindow() {
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+std::shared_ptr<BitmapImageRep> MainWindowWC::inputImageRep() const { return source_->imageRep(); }
+std::shared_ptr<BitmapImageRep> MainWindowWC::outputImageRep() const { return result_->imageRep(); }
+std::shared_ptr<BitmapImageRep> MainWindowWC::exclusionMaskRep() const { return vc_->exMaskRep(); }
+std::shared_ptr<BitmapImageRep> MainWindowWC::inclusionMaskRep() const { return vc_->inMaskRep(); }
+
+void MainWindowWC::setEditorLayoutHorizontal(bool horizontal) {
+  horizontal_ = horizontal;
+  UserDefaults::standardUserDefaults().setBool(horizontal, kEditorLayoutHorizontal);
+  if (layout_) layout_->setChecked(horizontal);
+  layoutSubviews();
+}
+
+void MainWindowWC::layoutSubviews() {
+  frames_ = editorPaneFrames(QSizeF(imagesPane_->size()), horizontal_);
+  source_->setGeometry(frames_.sourceScroll);
+  sourceBar_->setGeometry(frames_.sourceBar);
+  result_->setGeometry(frames_.resultScroll);
+  resultBar_->setGeometry(frames_.resultBar);
+  QRect s(QPoint(0, 0), spinner_->size());
+  s.moveCenter(frames_.resultScroll.center());
+  spinner_->move(s.topLeft());
+}
+
+void MainWindowWC::imageLoaded() {
+  if (vc_->sourceRep()) source_->setImageReps({vc_->sourceRep()});
+  else source_->setImageReps({});
+  result_->setImageReps({});
+  result_rep_.reset();
+  if (vc_->sourceRep()) spinner_->startAnimation();
+  sourceBar_->setEnabled(vc_->sourceRep() != nullptr);
+  resultBar_->setEnabled(false);
+  updateMenuItems();
+}
+
+void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
+  spinner_->stopAnimation();
+  std::vector<std::shared_ptr<BitmapImageRep>> shown;
+  if (r) {
+    shown.push_back(r);
+    if (vc_->exMaskRep()) {
+      shown.push_back(vc_->exMaskRep());
+      if (vc_->inMaskRep()) shown.push_back(vc_->inMaskRep());
+    }
+  }
+  result_->setImageReps(shown);
+  resultBar_->setEnabled(r != nullptr);
+  if (r) document_->noteResultShown();
+  updateMenuItems();
+}
+
+bool MainWindowWC::isSpinning() const { return spinner_->isSpinning(); }
+bool MainWindowWC::resultBarEnabled() const { return resultBar_->isEnabled(); }
+bool MainWindowWC::sourceBarEnabled() const { return sourceBar_->isEnabled(); }
+
+void MainWindowWC::synchronizeWindowTitleWithDocumentName() {
+  if (!window_) return;
+  window_->setWindowTitle(document_->displayName() + "[*]");
+  window_->setWindowModified(document_->isDocumentEdited());
+  window_->setWindowFilePath(document_->filePath());
+}
+
+void MainWindowWC::copyResultToClipboard() {
+  const auto shifted = vc_->shiftedImageRep();
+  if (!shifted) return;
+  auto* data = new QMimeData;
+  data->setImageData(imageFromBitmapImageRep(*shifted));
+  QApplication::clipboard()->setMimeData(data);
+}
+
+void MainWindowWC::handleShortcut(WindowShortcut s) {
+  switch (s) {
+    case WindowShortcut::SetSelectionHueTool: vc_->depressSetSelectionHueButton(); break;
+    case WindowShortcut::ExclusionMaskTool: vc_->depressExclusionMaskButton(); break;
+    case WindowShortcut::SwitchTargetBrightnessTab: break;  // the panel's tabs are its own
+    case WindowShortcut::None: break;
+  }
+}

@@ -1,0 +1,114 @@
+// The document window's controller: builds the window (image panes with their bars, the control
+// panel, the spinner, the menus), lays the panes out stacked or side by side, tracks the keys,
+// passes picks to the view controller and shows each new result.
+#pragma once
+
+#include "BitmapImageRep.h"
+#include "EditorLayout.h"
+#include "ModifierKeyTracker.h"
+#include "WindowShortcuts.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class MainWindowDoc;
+class MainWindowWC;
+class ProgressSpinner;
+class QAction;
+class QButtonGroup;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+class TintamarVC;
+class UserDefaults;
+class ImagePreviewPane;
+
+// The window: its shortcuts, and closing through the document's question.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(MainWindowWC* controller);
+  MainWindowWC* controller() const { return controller_; }
+
+ signals:
+  void shortcutPressed(WindowShortcut shortcut);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  MainWindowWC* controller_;
+};
+
+// Contract:
+// - One per document; it owns the window, which owns the view controller's panel; the view
+//   controller belongs to this controller.
+// - imageLoaded(): the source alone, the result cleared, the spinner turning, the source bar on.
+//   imageProcessed(R): the spinner stops, [R, exclusion mask, inclusion mask] shown (nothing for
+//   a null R), the result bar on exactly when R exists; the document hears that a result is shown.
+// - The layout follows "editorLayoutHorizontal" (false: stacked) and the layout table.
+class MainWindowWC : public QObject {
+  Q_OBJECT
+ public:
+  static inline const QString kEditorLayoutHorizontal = QStringLiteral("editorLayoutHorizontal");
+  static void registerDefaults(UserDefaults& defaults);
+
+  explicit MainWindowWC(MainWindowDoc* document);
+  ~MainWindowWC() override;
+
+  MainWindow* window() const { return window_; }
+  MainWindowDoc* document() const { return document_; }
+  TintamarVC* tintamarVC() const { return vc_.get(); }
+  void showWindow();
+
+  std::shared_ptr<BitmapImageRep> inputImageRep() const;
+  std::shared_ptr<BitmapImageRep> outputImageRep() const;
+  std::shared_ptr<BitmapImageRep> exclusionMaskRep() const;
+  std::shared_ptr<BitmapImageRep> inclusionMaskRep() const;
+
+  bool editorLayoutHorizontal() const { return horizontal_; }
+  void setEditorLayoutHorizontal(bool horizontal);
+  void toggleEditorLayout() { setEditorLayoutHorizontal(!horizontal_); }
+  void layoutSubviews();
+  EditorPaneFrames currentFrames() const { return frames_; }
+
+  void imageLoaded();
+  void imageProcessed(std::shared_ptr<BitmapImageRep> result);
+  bool isSpinning() const;
+  bool resultBarEnabled() const;
+  bool sourceBarEnabled() const;
+
+  ModifierKeyTracker* keyTracker() const { return keys_; }
+  void synchronizeWindowTitleWithDocumentName();
+  void copyResultToClipboard();
+  void handleShortcut(WindowShortcut shortcut);
+
+  QWidget* imagesPane() const { return imagesPane_; }
+
+ private:
+  void buildWindow();
+  void buildMenus();
+  void updateMenuItems();
+
+  MainWindowDoc* document_;
+  QPointer<MainWindow> window_;
+  std::unique_ptr<TintamarVC> vc_;
+  QSplitter* split_ = nullptr;
+  QWidget* imagesPane_ = nullptr;
+  QScrollArea* controls_ = nullptr;
+  ImagePreviewPane* source_ = nullptr;
+  ImagePreviewPane* result_ = nullptr;
+  QWidget* sourceBar_ = nullptr;
+  QWidget* resultBar_ = nullptr;
+  QButtonGroup* modes_ = nullptr;
+  ProgressSpinner* spinner_ = nullptr;
+  ModifierKeyTracker* keys_ = nullptr;
+  EditorPaneFrames frames_;
+  bool horizontal_ = false;
+  std::shared_ptr<BitmapImageRep> result_rep_;
+  QAction *save_ = nullptr, *saveAs_ = nullptr, *export_ = nullptr, *revert_ = nullptr, *copy_ = nullptr,
+          *paste_ = nullptr, *undo_ = nullptr, *redo_ = nullptr, *layout_ = nullptr;
+};

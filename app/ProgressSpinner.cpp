@@ -1,0 +1,49 @@
+// The spinner's drawing: spokes fading behind the leading one, in the palette's text colour.
+#include "ProgressSpinner.h"
+
+#include <QPainter>
+#include <cmath>
+
+ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  timer_.setInterval(kIntervalMs);
+  connect(&timer_, &QTimer::timeout, this, &ProgressSpinner::advance);
+  hide();
+}
+
+void ProgressSpinner::startAnimation() {
+  stopAnimation();
+  show();
+  raise();
+  timer_.start();
+}
+
+void ProgressSpinner::stopAnimation() {
+  timer_.stop();
+  hide();
+}
+
+void ProgressSpinner::advance() {
+  value_ = std::fmod(value_ + 1.0 / 12.0, 1.0);
+  repaint();
+}
+
+void ProgressSpinner::paintEvent(QPaintEvent*) {
+  if (!isSpinning()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double side = std::min(width(), height());
+  p.translate(width() / 2.0, height() / 2.0);
+  const int lead = int(std::lround(value_ * 12)) % 12;
+  QColor c = palette().color(QPalette::WindowText);
+  for (int i = 0; i < 12; ++i) {
+    const int age = (lead - i + 12) % 12;
+    c.setAlphaF(std::max(0.15, 1.0 - age / 12.0));
+    QPen pen(c, side * 0.09, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.save();
+    p.rotate(i * 30.0);
+    p.drawLine(QPointF(0, -side * 0.22), QPointF(0, -side * 0.42));
+    p.restore();
+  }
+}

@@ -1,0 +1,16 @@
+// Tintamar's entry point: the application object, then the delegate, which opens the files named
+// on the command line (one window each) or one untitled document.
+#include "AppDelegate.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setOrganizationName("larkworks");
+  QApplication::setApplicationName("Tintamar");
+  QApplication::setApplicationVersion(TINTAMAR_VERSION);
+  QApplication::setDesktopFileName("tintamar");
+  AppDelegate delegate;
+  delegate.applicationWillFinishLaunching(app.arguments().mid(1));
+  return app.exec();
+}
