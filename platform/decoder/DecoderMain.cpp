@@ -36,6 +36,7 @@ void setLimit(int resource, rlim_t soft, rlim_t hard) {
   ::setrlimit(resource, &r);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 uint64_t addressSpaceInUse() {
   FILE* f = std::fopen("/proc/self/statm", "r");
   unsigned long long pages = 0;
@@ -45,6 +46,7 @@ uint64_t addressSpaceInUse() {
   }
   return uint64_t(pages) * uint64_t(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // Each bitmap's pages widen the limit by their size, and no more.
 void reserveAddressSpace(uint64_t bytes) {
@@ -62,7 +64,9 @@ void reserveAddressSpace(uint64_t bytes) {
 }  // namespace
 
 int main() {
-  // Started ahead of need: the libraries load while nothing waits, then one request comes.
+  // Started ahead of need: the libraries load and the readers are listed while nothing waits,
+  // then one request comes.
+  (void)OIIO::get_string_attribute("input_format_list");
   DecoderRequest request;
   int fileFd = -1;
   int answerFd = -1;
