@@ -1,4 +1,5 @@
-// A single colour swatch: paints one LWLChColor and posts it as a pick when clicked.
+// A single colour swatch: paints one LWLChColor, converted by the model its components are in,
+// and posts it as a pick when clicked.
 #pragma once
 
 #include <QWidget>

@@ -113,10 +113,19 @@ QColor LWSpectrumBarColor(const LChSpectrumBand& b, uint64_t i, int64_t model, c
                                   display);
 }
 
+QSize LWSpectrumGraphPixelSize(QSizeF size, qreal dpr) {
+  if (!(dpr > 0)) dpr = 1.0;
+  auto side = [&](qreal points) {
+    const qreal v = points * dpr - 1e-6;
+    return v > 0 && v < 1e6 ? qCeil(v) : 0;
+  };
+  return QSize(side(size.width()), side(size.height()));
+}
+
 QImage LWRenderSpectrumGraph(const LWSpectrumGraphInput& in) {
   const qreal dpr = in.devicePixelRatio > 0 ? in.devicePixelRatio : 1.0;
-  const int Wd = std::max(0, qCeil(in.size.width() * dpr - 1e-6));
-  const int Hd = std::max(0, qCeil(in.size.height() * dpr - 1e-6));
+  const QSize pixels = LWSpectrumGraphPixelSize(in.size, dpr);
+  const int Wd = pixels.width(), Hd = pixels.height();
   QImage image(Wd, Hd, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return image;
   image.setDevicePixelRatio(dpr);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <cstdint>
 
@@ -37,7 +38,10 @@ double LWSpectrumStripChroma(uint64_t i, int64_t colorSpaceModel, const LWColorG
 QColor LWSpectrumBarColor(const LChSpectrumBand& band, uint64_t i, int64_t colorSpaceModel,
                           const LWColorGamut& gamut, const LWDisplayColors& display);
 
-// An image of size x ratio pixels (its device pixel ratio set), transparent where nothing is drawn;
+// The graph image's size in device pixels: points x ratio, rounded up.
+QSize LWSpectrumGraphPixelSize(QSizeF size, qreal devicePixelRatio);
+
+// An image of LWSpectrumGraphPixelSize() (its device pixel ratio set), transparent where nothing is drawn;
 // all transparent without a gamut or bands. Bars and strip cells are whole device pixels that tile
 // the width exactly.
 QImage LWRenderSpectrumGraph(const LWSpectrumGraphInput& input);

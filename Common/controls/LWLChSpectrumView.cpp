@@ -10,22 +10,10 @@
 #include "LWLChColorNotifications.h"
 #include "LWLChSpectrumGraph.h"
 #include "LWLChSpectrumLogic.h"
+#include "LWUndoGroup.h"
 #include "UndoManager.h"
-#include "View+LWExtras.h"
 
 namespace {
-
-UndoManager* undoManagerProperty(const QObject* object) {
-  if (!object) return nullptr;
-  const QVariant v = object->property("undoManager");
-  return v.isValid() ? qobject_cast<UndoManager*>(v.value<QObject*>()) : nullptr;
-}
-
-UndoManager* findUndoManager(const QWidget* view) {
-  for (const QWidget* w = view; w; w = w->parentWidget())
-    if (UndoManager* m = undoManagerProperty(w)) return m;
-  return undoManagerProperty(document(view));
-}
 
 QFont smallSystemFont(const QWidget& view) {
   QFont font = view.font();
@@ -36,9 +24,7 @@ QFont smallSystemFont(const QWidget& view) {
 
 }  // namespace
 
-LWLChSpectrumView::LWLChSpectrumView(QWidget* parent) : QWidget(parent) {
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+LWLChSpectrumView::LWLChSpectrumView(QWidget* parent) : QWidget(parent) {}
 
 LWLChSpectrumView::~LWLChSpectrumView() { endUndoGroup(); }
 
@@ -77,7 +63,7 @@ void LWLChSpectrumView::invalidateGraph() { graphValid_ = false; }
 
 const QImage& LWLChSpectrumView::graphImage() {
   const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * dpr).toSize();
+  const QSize pixels = LWSpectrumGraphPixelSize(QSizeF(size()), dpr);
   if (!graphValid_ || graph_.devicePixelRatio() != dpr || graph_.size() != pixels) {
     LWSpectrumGraphInput in;
     in.bands = spectrum_.bands;
@@ -133,7 +119,7 @@ void LWLChSpectrumView::mousePressEvent(QMouseEvent* event) {
   }
   event->accept();
   endUndoGroup();
-  UndoManager* manager = undoManager_ ? undoManager_.data() : findUndoManager(this);
+  UndoManager* manager = undoManager_ ? undoManager_.data() : LWUndoManagerForView(this);
   if (manager) {
     manager->beginUndoGrouping();
     openGroup_ = manager;

@@ -23,8 +23,8 @@ class UndoManager;
 //   LWNotificationCenter: object the view, {"color": LWLChColor, "window": the document window}.
 //   A drag picks on every move while no key but Shift is held. Alt (Option) alone toggles the log
 //   axis of the spectrogram; Ctrl (Command) alone shows the next graph, Ctrl+Shift the previous one.
-// - Each press opens an undo group on the undo manager (the one given, else an "undoManager"
-//   property of the view, an ancestor or the window's document), closed on release or hide.
+// - Each press opens an undo group on the undo manager (the one given, else the one
+//   LWUndoManagerForView() finds), closed on release or hide.
 // - The graph is drawn once into an image at the device pixel ratio and repainted from it.
 class LWLChSpectrumView : public QWidget {
   Q_OBJECT

@@ -380,6 +380,16 @@ TEST(SpectrumGraph, DoubleRatioTilesTheStripInWholePixels) {
   }
 }
 
+TEST(SpectrumGraph, FractionalRatiosRoundTheImageUp) {
+  EXPECT_EQ(LWSpectrumGraphPixelSize(QSizeF(1001, 300), 1.25), QSize(1252, 375));
+  EXPECT_EQ(LWSpectrumGraphPixelSize(QSizeF(1000, 300), 2), QSize(2000, 600));
+  EXPECT_EQ(LWSpectrumGraphPixelSize(QSizeF(0, 300), 2), QSize(0, 600));
+  Spectrum s = numberedSpectrum();
+  const QImage image = LWRenderSpectrumGraph(graphInput(s, 0, 1001, 300, 1.25));
+  EXPECT_EQ(image.size(), QSize(1252, 375));
+  EXPECT_EQ(image.pixelColor(1251, 370).alpha(), 255);  // the strip reaches the last pixel
+}
+
 TEST(SpectrumGraph, LineGraphsPlotEveryHueBandButNotTheNeutralOne) {
   Spectrum s;
   for (size_t i = 0; i < 361; ++i) s.band(i, 5, 50, 0, 0);  // lightness 50: the middle of the plot

@@ -1,0 +1,313 @@
+// The application in process: a photograph opened, a hue picked, the target moved, a mask stroke
+// painted, saved natively, closed and reopened with the same source, mask, settings and result;
+// drops and pastes with injected answers; bad files that change nothing.
+#include "BitmapImageRep+PixelAccess.h"
+#include "DocumentController.h"
+#include "DocumentPrompter.h"
+#include "DocumentTypes.h"
+#include "ImageEncoder.h"
+#include "MainWindowDoc.h"
+#include "MainWindowWC.h"
+#include "TintamarPicking.h"
+#include "TintamarVC.h"
+#include "UndoManager.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <cstring>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Four quadrants of clearly different hues with a gentle gradient, so the colour table has work.
+std::shared_ptr<BitmapImageRep> photograph(int w = 96, int h = 64) {
+  BitmapImageRep::Layout l;
+  l.pixelsWide = w;
+  l.pixelsHigh = h;
+  l.bitsPerSample = 8;
+  l.samplesPerPixel = 3;
+  l.hasAlpha = false;
+  auto rep = BitmapImageRep::create(l, nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = rep->bitmapData() + y * rep->bytesPerRow() + x * 3;
+      const int shade = (x + y) % 40;
+      if (x < w / 2 && y < h / 2) p[0] = uint8_t(200 + shade / 2), p[1] = uint8_t(30 + shade), p[2] = 30;   // red
+      else if (y < h / 2) p[0] = 40, p[1] = uint8_t(160 + shade), p[2] = 50;                               // green
+      else if (x < w / 2) p[0] = 40, p[1] = 60, p[2] = uint8_t(180 + shade);                               // blue
+      else p[0] = p[1] = p[2] = uint8_t(100 + shade);                                                       // grey
+    }
+  return rep;
+}
+
+void writeImage(const QString& path, const BitmapImageRep& rep, ImageFileType type) {
+  ImageEncodeOptions o;
+  o.type = type;
+  auto bytes = encodeImage(rep, o);
+  ASSERT_TRUE(bytes);
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+}
+
+QByteArray pixels(const std::shared_ptr<BitmapImageRep>& rep) {
+  if (!rep) return "<none>";
+  QByteArray out;
+  const int64_t row = rep->pixelsWide() * rep->bitsPerPixel() / 8;
+  for (int64_t y = 0; y < rep->pixelsHigh(); ++y)
+    out.append(reinterpret_cast<const char*>(rep->bitmapData() + y * rep->bytesPerRow()), qsizetype(row));
+  return out;
+}
+
+class Prompter : public DocumentPrompter {
+ public:
+  std::deque<SaveChoice> locations;
+  std::vector<DocError> errors;
+  SaveChangesAnswer askToSaveChanges(Document&) override { return SaveChangesAnswer::DontSave; }
+  std::optional<SaveChoice> chooseSaveLocation(Document&, Document::SaveOperation, const QString&, const QString&,
+                                               const QStringList&) override {
+    if (locations.empty()) return std::nullopt;
+    SaveChoice c = locations.front();
+    locations.pop_front();
+    return c;
+  }
+  QStringList chooseFilesToOpen(QWidget*, const QString&) override { return {}; }
+  bool confirmRevert(Document&) override { return true; }
+  void showError(Document*, const DocError& e) override { errors.push_back(e); }
+};
+
+struct Application : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<UserDefaults> defaults;
+  std::unique_ptr<DocumentController> controller;
+  Prompter* prompter = nullptr;
+
+  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+  void SetUp() override {
+    defaults = std::make_unique<UserDefaults>(dir.filePath("settings.ini"));
+    controller = std::make_unique<DocumentController>([] { return new MainWindowDoc; }, *defaults);
+    DocumentController::setShared(controller.get());
+    auto p = std::make_unique<Prompter>();
+    prompter = p.get();
+    controller->setPrompter(std::move(p));
+  }
+  void TearDown() override {
+    for (Document* d : controller->documents()) delete d;
+    DocumentController::setShared(nullptr);
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QString path(const QString& name) const { return dir.filePath(name); }
+  MainWindowDoc* open(const QString& file, DocError* error = nullptr) {
+    DocError e;
+    auto* d = qobject_cast<MainWindowDoc*>(controller->openDocument(file, true, error ? error : &e));
+    return d;
+  }
+  static bool ready(MainWindowDoc* d) {
+    TintamarVC* vc = d->windowController()->tintamarVC();
+    return QTest::qWaitFor([vc] { return vc->isReady(); }, 20000);
+  }
+  static void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+  }
+};
+
+QMimeData* imageData(const BitmapImageRep& rep) {
+  ImageEncodeOptions o;
+  o.type = ImageFileType::PNG;
+  auto bytes = encodeImage(rep, o);
+  auto* m = new QMimeData;
+  m->setData("image/png", QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size())));
+  return m;
+}
+
+}  // namespace
+
+TEST_F(Application, OpenPickShiftPaintSaveCloseReopen) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  MainWindowDoc* doc = open(path("beach.png"));
+  ASSERT_NE(doc, nullptr);
+  EXPECT_TRUE(doc->isUntitled());
+  EXPECT_EQ(doc->displayName(), "beach (hue-shifted).tiff");
+  ASSERT_TRUE(ready(doc));
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  ASSERT_TRUE(QTest::qWaitFor([wc] { return wc->outputImageRep() != nullptr; }, 10000));
+  EXPECT_TRUE(doc->isDocumentEdited());  // an untitled document holding images asks before closing
+  EXPECT_TRUE(wc->resultBarEnabled());
+  EXPECT_FALSE(wc->isSpinning());
+
+  // Pick the green quadrant's hue, move the target, paint a stroke.
+  const auto source = vc->sourceRep();
+  const double green = pickedHue(*vc, *source, QPointF(70, 10));
+  setSelectionHueFromPick(*vc, *source, QPointF(70, 10));
+  const RangeValues range = rangeFromDictionary(vc->sourceHueValues());
+  EXPECT_NEAR(LWWrapIntoRange((range.lower + range.upper) / 2, 0, 1), green, 1e-9);
+  vc->setTargetHue(0.9);
+  auto mask = vc->ensureExclusionMask();
+  ASSERT_TRUE(mask);
+  for (int y = 0; y < 10; ++y) std::memset(mask->bitmapData() + y * mask->bytesPerRow() + 50, 0, 20);
+  vc->exclusionMaskPainted();
+  const auto shifted = vc->shiftedImageRep();
+  ASSERT_TRUE(shifted);
+  // The green quadrant changed, except under the mask.
+  EXPECT_NE(std::memcmp(shifted->bitmapData() + 30 * shifted->bytesPerRow() + 70 * 3,
+                        source->bitmapData() + 30 * source->bytesPerRow() + 70 * 3, 3), 0);
+  EXPECT_EQ(std::memcmp(shifted->bitmapData() + 5 * shifted->bytesPerRow() + 60 * 3,
+                        source->bitmapData() + 5 * source->bytesPerRow() + 60 * 3, 3), 0);
+
+  const TintamarSettings settings = vc->settings();
+  const QByteArray sourcePixels = pixels(source), maskPixels = pixels(mask), resultPixels = pixels(shifted);
+
+  prompter->locations.push_back({path("beach (hue-shifted).tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(doc->saveDocument()) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_EQ(doc->filePath(), path("beach (hue-shifted).tiff"));
+  doc->close();
+  settle();
+  EXPECT_TRUE(controller->documents().isEmpty());
+
+  MainWindowDoc* again = open(path("beach (hue-shifted).tiff"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_FALSE(again->isUntitled());
+  EXPECT_TRUE(again->isTintamarTIFF());
+  ASSERT_TRUE(ready(again));
+  TintamarVC* vc2 = again->windowController()->tintamarVC();
+  EXPECT_EQ(pixels(vc2->sourceRep()), sourcePixels);
+  EXPECT_EQ(pixels(vc2->exMaskRep()), maskPixels);
+  // Every stored setting comes back; the gamma at single precision, as the block keeps it, and the
+  // ranges' middles (not stored) from their bounds.
+  TintamarSettings expected = settings, reread = vc2->settings();
+  expected.displayGamma = double(float(settings.displayGamma));
+  for (RangeValues* r : {&expected.sourceHueValues, &expected.sourceSatValues, &expected.sourceBriValues,
+                         &reread.sourceHueValues, &reread.sourceSatValues, &reread.sourceBriValues})
+    r->middle = 0;
+  EXPECT_EQ(reread, expected);
+  EXPECT_DOUBLE_EQ(reread.targetHue, 0.9);
+  EXPECT_EQ(pixels(vc2->shiftedImageRep()), resultPixels);
+  EXPECT_FALSE(again->isDocumentEdited());  // a titled native document is clean until an edit
+  EXPECT_FALSE(again->undoManager()->canUndo());
+}
+
+TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
+  writeImage(path("first.png"), *photograph(), ImageFileType::PNG);
+  writeImage(path("second.png"), *photograph(64, 64), ImageFileType::PNG);
+  MainWindowDoc* doc = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+  ASSERT_NE(doc, nullptr);
+  int asked = 0;
+  std::deque<MainWindowDoc::DropAnswer> answers;
+  doc->setDropQuestion([&](MainWindowDoc&) {
+    ++asked;
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  });
+  std::vector<DocError> alerts;
+  doc->setAlert([&](MainWindowDoc&, const DocError& e) { alerts.push_back(e); });
+
+  // No source: a paste loads without asking.
+  std::unique_ptr<QMimeData> pasted(imageData(*photograph()));
+  EXPECT_TRUE(doc->canTakeData(pasted.get()));
+  doc->takeData(pasted.get());
+  EXPECT_EQ(asked, 0);
+  ASSERT_EQ(doc->imageReps().size(), 1u);
+  ASSERT_TRUE(ready(doc));
+  TintamarVC* vc = doc->windowController()->tintamarVC();
+  auto mask = vc->ensureExclusionMask();
+  std::memset(mask->bitmapData(), 0, 16);
+  const auto firstSource = vc->sourceRep();
+
+  // With a source: Cancel changes nothing; Open in new window leaves this document alone.
+  QMimeData file;
+  file.setUrls({QUrl::fromLocalFile(path("second.png"))});
+  answers = {MainWindowDoc::DropAnswer::Cancel, MainWindowDoc::DropAnswer::OpenInNewWindow};
+  doc->takeData(&file);
+  EXPECT_EQ(vc->sourceRep(), firstSource);
+  doc->takeData(&file);
+  EXPECT_EQ(vc->sourceRep(), firstSource);
+  EXPECT_EQ(controller->documents().size(), 2);
+  EXPECT_EQ(asked, 2);
+
+  // Replace: one undo step that brings back the old list with the painted mask.
+  answers = {MainWindowDoc::DropAnswer::Replace};
+  doc->takeData(&file);
+  EXPECT_NE(vc->sourceRep(), firstSource);
+  EXPECT_EQ(vc->sourceRep()->pixelsWide(), 64);
+  EXPECT_EQ(doc->imageFilePath(), QFileInfo(path("second.png")).absoluteFilePath());
+  doc->undoManager()->closeEventTurnGroup();
+  EXPECT_EQ(doc->undoManager()->undoActionName(), "Load Image File");
+  doc->undoManager()->undo();
+  EXPECT_EQ(vc->sourceRep(), firstSource);
+  ASSERT_TRUE(vc->exMaskRep());
+  EXPECT_EQ(vc->exMaskRep()->bitmapData()[0], 0);  // the painted mask came back
+
+  // A grey image is refused with the alert; nothing changes.
+  BitmapImageRep::Layout grey;
+  grey.pixelsWide = grey.pixelsHigh = 8;
+  grey.samplesPerPixel = 1;
+  grey.hasAlpha = false;
+  auto g = BitmapImageRep::create(grey, ColorSpace::genericGray());
+  writeImage(path("grey.png"), *g, ImageFileType::PNG);
+  QMimeData greyFile;
+  greyFile.setUrls({QUrl::fromLocalFile(path("grey.png"))});
+  answers = {MainWindowDoc::DropAnswer::Replace};
+  doc->takeData(&greyFile);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].code, 256);
+  EXPECT_EQ(alerts[0].description, MainWindowDoc::rgbImageError().description);
+  EXPECT_EQ(vc->sourceRep(), firstSource);
+
+  // A native file dropped opens as its own document, read whole; this one is unchanged.
+  prompter->locations.push_back({path("saved.tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(ready(doc));
+  ASSERT_TRUE(doc->saveDocumentAs()) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  const int before = int(controller->documents().size());
+  QMimeData native;
+  native.setUrls({QUrl::fromLocalFile(path("saved.tiff"))});
+  const int askedBefore = asked;
+  doc->takeData(&native);
+  EXPECT_EQ(asked, askedBefore);
+  EXPECT_EQ(vc->sourceRep(), firstSource);
+  EXPECT_EQ(int(controller->documents().size()), before);  // already open: that document is shown
+}
+
+TEST_F(Application, BadFilesOpenNothingAndSayWhy) {
+  QFile junk(path("junk.jpg"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("\xff\xd8\xff\xe0 this is not really a JPEG");
+  junk.close();
+  writeImage(path("truncated.png"), *photograph(), ImageFileType::PNG);
+  QFile t(path("truncated.png"));
+  ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+  t.resize(t.size() / 2);
+  t.close();
+  BitmapImageRep::Layout grey;
+  grey.pixelsWide = grey.pixelsHigh = 8;
+  grey.samplesPerPixel = 1;
+  grey.hasAlpha = false;
+  writeImage(path("grey.png"), *BitmapImageRep::create(grey, ColorSpace::genericGray()), ImageFileType::PNG);
+
+  struct Case {
+    const char* file;
+    int code;
+  } cases[] = {{"junk.jpg", 259}, {"truncated.png", 259}, {"grey.png", 256}, {"missing.png", 260}};
+  for (const Case& c : cases) {
+    DocError e;
+    EXPECT_EQ(open(path(c.file), &e), nullptr) << c.file;
+    EXPECT_EQ(e.code, c.code) << c.file;
+    EXPECT_FALSE(e.description.isEmpty()) << c.file;
+  }
+  DocError e;
+  open(path("grey.png"), &e);
+  EXPECT_EQ(e.description, MainWindowDoc::rgbFileError().description);
+  EXPECT_TRUE(controller->documents().isEmpty());
+}
