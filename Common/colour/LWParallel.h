@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -16,13 +17,20 @@ inline unsigned LWProcessorCount() {
   return unsigned(std::max(1, n));
 }
 
-// Runs body(index, count) on count threads (the caller's thread is the last) and joins them all.
+// Runs body(index, count) for every index below count on count threads (the caller's thread
+// is the last) and joins them all. An index whose thread cannot start (no threads or memory
+// left) runs on the caller's thread instead, as the hue shift does.
 template <typename F>
 void LWRunOnThreads(unsigned count, F body) {
   count = std::max(1u, count);
   std::vector<std::thread> pool;
-  pool.reserve(count - 1);
-  for (unsigned t = 0; t + 1 < count; ++t) pool.emplace_back(body, t, count);
+  unsigned started = 0;
+  try {
+    pool.reserve(count - 1);
+    for (; started + 1 < count; ++started) pool.emplace_back(body, started, count);
+  } catch (const std::exception&) {
+  }
+  for (unsigned t = started; t + 1 < count; ++t) body(t, count);
   body(count - 1, count);
   for (std::thread& th : pool) th.join();
 }
