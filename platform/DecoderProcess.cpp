@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -80,26 +81,36 @@ std::optional<Helper> spawnHelper() {
   return h;
 }
 
-// The one helper started ahead of need. An idle helper ends by itself when this process does
+// Helpers started ahead of need: files opened one after another find one whose libraries have
+// loaded while the last file was read. An idle helper ends by itself when this process does
 // (its socket closes).
 class SpareHelper {
  public:
+  static constexpr size_t kSpares = 2;
+
   std::optional<Helper> take() {
-    std::optional<Helper> h;
     {
       std::lock_guard<std::mutex> hold(mutex_);
-      h.swap(spare_);
+      if (!spares_.empty()) {
+        Helper h = std::move(spares_.front());
+        spares_.pop_front();
+        return h;
+      }
     }
-    return h ? std::move(h) : spawnHelper();
+    return spawnHelper();
   }
   void refill() {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (!spare_) spare_ = spawnHelper();
+    while (spares_.size() < kSpares) {
+      std::optional<Helper> h = spawnHelper();
+      if (!h) break;
+      spares_.push_back(std::move(*h));
+    }
   }
 
  private:
   std::mutex mutex_;
-  std::optional<Helper> spare_;
+  std::deque<Helper> spares_;
 };
 
 SpareHelper& spareHelper() {

@@ -11,8 +11,8 @@
 // decodeImageDescriptor. A helper that dies or overruns gives DecoderStopped.
 ImageFileResult decodeInHelper(int fd, const std::string& name, const ImageFileReadOptions& options);
 
-// Starts a helper ahead of the first file, so that file does not wait for its libraries to
-// load. Each file uses a helper so started and starts the next one.
+// Starts helpers ahead of the first file, so that file does not wait for their libraries to
+// load. Each file uses a helper so started and starts another.
 void prepareImageDecoder();
 
 // The helper executable: beside the running program, else where the build put it; "" if neither.
