@@ -1,6 +1,8 @@
 // Building the panel from its Designer file and wiring its controls to the controller.
 #include "TintamarPanel.h"
 
+#include "Bindings.h"
+#include "LWCircularSlider.h"
 #include "TintamarVC.h"
 #include "ui_TintamarPanel.h"
 
@@ -109,7 +111,7 @@ void TintamarPanel::bindPlainControls() {
   });
   connect(ui.restoreSetsButton, &QPushButton::clicked, vc, [vc] { vc->restoreBuiltInSelectionSets(); });
   ui.savedSetsList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ui.selectionTabView->setCurrentIndex(0);
+  showManagePage(false);
 }
 
 void TintamarPanel::updateToolButtons() {
@@ -205,7 +207,13 @@ void TintamarPanel::closeSelectionSetSaveSheet(bool save) {
 
 void TintamarPanel::showManagePage(bool manage) {
   if (manage) fillManageList();
+  // Only the page shown takes room: a stack is as tall as its tallest page otherwise.
+  ui_->presetsPage->setSizePolicy(manage ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                                  manage ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+  ui_->managePage->setSizePolicy(manage ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                 manage ? QSizePolicy::Preferred : QSizePolicy::Ignored);
   ui_->selectionTabView->setCurrentIndex(manage ? 1 : 0);
+  ui_->selectionTabView->updateGeometry();
   ui_->selectionSetsPopup->setCurrentIndex(-1);
 }
 
@@ -221,7 +229,51 @@ void TintamarPanel::switchTargetBrightnessTabView() {
   tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
 }
 
-void TintamarPanel::bindSliders() {}
+void TintamarPanel::bindSliders() {
+  TintamarVC* vc = controller_;
+  Ui::TintamarPanel& ui = *ui_;
+  ui.hueSlider->setCircular(true);
+  ui.targetHueSlider->setCircular(true);
+  // The target hue ring and the two modifier bars show only their middle value.
+  for (LWCircularSlider* s : {ui.targetHueSlider, ui.targetSatSlider, ui.targetBriSlider}) {
+    s->setShowsUpperLowerThumbs(false);
+    s->setShowsUpperLowerFalloffThumbs(false);
+    s->setShowsValueIndicator(false);
+  }
+  for (LWCircularSlider* s : {ui.targetSatSlider, ui.targetBriSlider}) {
+    s->setMinValue(-1.0);
+    s->setMaxValue(1.0);
+    s->takeMiddleValue(0.0);
+    s->setDefaultValue(0.0);
+  }
+  bind(ui.targetHueSlider, QStringLiteral("middleValue"), vc, QStringLiteral("targetHue"));
+  bind(ui.targetSatSlider, QStringLiteral("middleValue"), vc, QStringLiteral("targetSat"));
+  bind(ui.targetBriSlider, QStringLiteral("middleValue"), vc, QStringLiteral("targetBri"));
+  bind(ui.hueSlider, QStringLiteral("values"), vc, QStringLiteral("sourceHueValues"));
+  bind(ui.satSlider, QStringLiteral("values"), vc, QStringLiteral("sourceSatValues"));
+  bind(ui.briSlider, QStringLiteral("values"), vc, QStringLiteral("sourceBriValues"));
+
+  // The rings paint the image's gamut in the current model.
+  auto giveGamut = [this, vc] {
+    ui_->hueSlider->setColorGamut(vc->colorGamut());
+    ui_->targetHueSlider->setColorGamut(vc->colorGamut());
+  };
+  auto giveModel = [this, vc] {
+    ui_->hueSlider->setColorSpaceModel(vc->colorSpaceModel());
+    ui_->targetHueSlider->setColorSpaceModel(vc->colorSpaceModel());
+  };
+  giveGamut();
+  giveModel();
+  connect(vc, &TintamarVC::derivedStructuresInstalled, this, giveGamut);
+  connect(vc, &TintamarVC::colorSpaceModelChanged, this, giveModel);
+  setUndoManager(vc->undoManager());
+}
+
+void TintamarPanel::setUndoManager(UndoManager* undoManager) {
+  for (LWCircularSlider* s : {ui_->hueSlider, ui_->satSlider, ui_->briSlider, ui_->targetHueSlider,
+                              ui_->targetSatSlider, ui_->targetBriSlider})
+    s->setUndoManager(undoManager);
+}
 
 QWidget* TintamarVC::view(QWidget* parent) {
   if (!panel_) panel_ = new TintamarPanel(this, parent);

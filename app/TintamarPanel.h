@@ -11,6 +11,7 @@ class QDialog;
 class QLabel;
 class QLineEdit;
 class TintamarVC;
+class UndoManager;
 namespace Ui {
 class TintamarPanel;
 }
@@ -28,6 +29,8 @@ class TintamarPanel : public QWidget {
   void switchTargetBrightnessTabView();
   // The presets pop-up's menu, rebuilt from the saved sets; it shows no item afterwards.
   void buildSelectionSetsMenu();
+  // The sliders' drags become undo steps of this manager (the controller's).
+  void setUndoManager(UndoManager* undoManager);
   // The save sheet: window-modal, made on first use.
   QDialog* selectionSetSaveSheet();
 

@@ -5,6 +5,7 @@
 #include "LWNotificationCenter.h"
 #include "ParameterBlock.h"
 #include "SelectionPresets.h"
+#include "TintamarPanel.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
 
@@ -62,7 +63,10 @@ TintamarVC::~TintamarVC() {
   runner_.reset();
 }
 
-void TintamarVC::setUndoManager(UndoManager* undoManager) { undoManager_ = undoManager; }
+void TintamarVC::setUndoManager(UndoManager* undoManager) {
+  undoManager_ = undoManager;
+  if (panel_) panel_->setUndoManager(undoManager);
+}
 UndoManager* TintamarVC::undoManager() const { return undoManager_.data(); }
 
 void TintamarVC::registerUndo(const char* property, const QVariant& oldValue, const QVariant& newValue,

@@ -1,9 +1,10 @@
-// The range slider's costs: building the hue wheel of a 200 x 200 ring at pixel ratio 2, one
-// repaint of a ring or bar during a drag (background cached), and a 1,000-move drag through a binding.
+// The sliders' costs: the hue wheel of a 200 x 200 ring at pixel ratio 2, one repaint of a ring,
+// bar or curve slider during a drag (background cached), and a 1,000-move drag through a binding.
 #include "Bindings.h"
 #include "LWCircularSlider.h"
 #include "LWColorGamut.h"
 #include "LWHueBackground.h"
+#include "LWTenSegmentSlider.h"
 #include "LWWorkingSpaces.h"
 #include "UndoManager.h"
 
@@ -99,6 +100,24 @@ void BM_RepaintDuringDragRatio2(benchmark::State& state) {
   state.SetLabel(ring ? "ring 200 x 200" : "bar 300 x 34");
 }
 BENCHMARK(BM_RepaintDuringDragRatio2)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One repaint of the curve slider while a thumb is dragged, at ratio 2.
+void BM_TenSegmentRepaintDuringDragRatio2(benchmark::State& state) {
+  LWTenSegmentSlider slider;
+  slider.resize(300, 34);
+  QImage img(slider.size() * 2, QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(2);
+  img.fill(Qt::transparent);
+  slider.render(&img);
+  double v = 0.3;
+  for (auto _ : state) {
+    v = v > 0.7 ? 0.3 : v + 0.001;
+    slider.takeValue(v, &slider.model().thumb(5));
+    QPainter p(&img);
+    slider.render(&p);
+  }
+}
+BENCHMARK(BM_TenSegmentRepaintDuringDragRatio2)->Unit(benchmark::kMicrosecond);
 
 // 1,000 moves of one press, twice round the ring, written back through the binding.
 void BM_DragThroughBinding1000Moves(benchmark::State& state) {

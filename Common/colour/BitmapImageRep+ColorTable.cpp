@@ -60,16 +60,16 @@ struct Converter {
     float* out = e->components;
     out[4] = 0.0f;
     switch (model) {
-      case 0:
-      case 1: {
-        const ColorRecord lch = model == 0 ? LWRGBToLChuv(&m, c) : LWRGBToLChab(&m, c);
+      case kColorModelLChuv:
+      case kColorModelLChab: {
+        const ColorRecord lch = model == kColorModelLChuv ? LWRGBToLChuv(&m, c) : LWRGBToLChab(&m, c);
         out[0] = float(lch.c[2]);  // hue
         out[1] = float(lch.c[1]);  // chroma
         out[2] = float(lch.c[0]);  // lightness
         out[3] = float(c.c[3]);
         break;
       }
-      case 2: {
+      case kColorModelHCL: {
         const HCLColorRecord hcl = LWRGBToHCL(c);
         out[0] = float(hcl.hue);
         out[1] = float(hcl.chroma);
@@ -79,7 +79,7 @@ struct Converter {
         break;
       }
       default: {
-        const ColorRecord d = model == 3 ? LWRGBToHSB(c) : LWRGBToHSL(c);
+        const ColorRecord d = model == kColorModelHSB ? LWRGBToHSB(c) : LWRGBToHSL(c);
         out[0] = float(d.c[0]);
         out[1] = float(d.c[1]);
         out[2] = float(d.c[2]);
@@ -96,7 +96,7 @@ constexpr uint32_t kHueBuckets = 4096;
 // models, turns otherwise, clamped into range.
 inline uint32_t hueBucket(float hue, int64_t model) {
   if (std::isnan(hue)) return kHueBuckets - 1;
-  const double unit = (model == 0 || model == 1) ? (double(hue) + kLWPi) / kLWTwoPi : double(hue);
+  const double unit = LWIsLChModel(model) ? (double(hue) + kLWPi) / kLWTwoPi : double(hue);
   const double b = std::floor(unit * kHueBuckets);
   return b <= 0 ? 0 : (b >= kHueBuckets - 1 ? kHueBuckets - 1 : uint32_t(b));
 }
@@ -200,7 +200,7 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
   conv.model = model;
   conv.premultiplied = o.hasAlpha && o.alphaPremultiplied;
   conv.gamma = o.gamma;
-  if (model == 0 || model == 1) {
+  if (LWIsLChModel(model)) {
     if (o.repColorSpaceModel != int64_t(ColorSpace::Model::RGB) || !LWRGBToXYZMatrixFromColorSpace(&conv.m, o.colorSpace))
       return failed(model, LChColorTableStatus::NotDescribable,
                     "The image's colour space gives no RGB-to-XYZ matrix for the LCh models.\n", false);
@@ -274,7 +274,7 @@ LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table) {
   } catch (const std::bad_alloc&) {
     return spectrum;
   }
-  const bool radians = table.colorSpaceModel == 0 || table.colorSpaceModel == 1;
+  const bool radians = LWIsLChModel(table.colorSpaceModel);
   for (uint64_t i = 0; i < table.count; ++i) {
     const color_table_lch_entry_info& e = table.colors[i];
     const float alpha = e.components[3];

@@ -52,7 +52,7 @@ PixelManipulationOffsets maskOffsets(const HueShiftParameters& p, const PixelMan
 // The matrices of the LCh conversions: the gamut's, or the colour space's without a gamut.
 bool conversionMatrices(const HueShiftParameters& p, const BitmapImageRep& src, Matrix3x3* rgbToXyz,
                         Matrix3x3* xyzToRgb) {
-  if (p.colorSpaceModel >= 2) return true;
+  if (!LWIsLChModel(LWHueShiftModel(p))) return true;
   if (p.colorGamut) {
     p.colorGamut->copy_RGB_to_XYZ_matrix(rgbToXyz);
     p.colorGamut->copy_XYZ_to_RGB_matrix(xyzToRgb);
@@ -106,8 +106,23 @@ bool prepareTableSchedule(HueShiftTableSchedule& s, const HueShiftParameters& p,
   return s.colorBytes && s.state;
 }
 
-std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
-                                            const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options);
+HueShiftResult shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                           const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options);
+
+HueShiftResult refused(HueShiftStatus status, const char* error) {
+  HueShiftResult r;
+  r.status = status;
+  r.error = error;
+  return r;
+}
+
+HueShiftResult shifted(std::shared_ptr<BitmapImageRep> image) {
+  HueShiftResult r;
+  r.image = std::move(image);
+  return r;
+}
+
+HueShiftResult outOfMemory() { return refused(HueShiftStatus::OutOfMemory, "Couldn't get memory for the shift."); }
 
 }  // namespace
 
@@ -135,31 +150,42 @@ std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& 
 std::shared_ptr<BitmapImageRep> hueShiftWithOptions(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
                                                     const std::shared_ptr<BitmapImageRep>& dest,
                                                     const HueShiftOptions& options) {
+  return hueShiftWithStatus(src, std::move(p), dest, options).image;
+}
+
+HueShiftResult hueShiftWithStatus(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                  const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options) {
   try {
     return shiftLocked(src, std::move(p), dest, options);
   } catch (const std::bad_alloc&) {
-    return nullptr;
+    return outOfMemory();
   }
 }
 
 namespace {
 
-std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
-                                            const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options) {
-  if (!src) return nullptr;
+HueShiftResult shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                           const std::shared_ptr<BitmapImageRep>& dest, const HueShiftOptions& options) {
+  if (!src) return refused(HueShiftStatus::NoImage, "There is no image to shift.");
   std::lock_guard<std::recursive_mutex> hold(src->mutex());
 
+  constexpr const char* kNotShiftable = "Only RGB images of 3 or 4 samples of 8 or 16 bits with pixels can be shifted.";
   PixelManipulationOffsets so;
-  if (!initializePixelManipulationOffsets(*src, &so, p.imageGamma)) return nullptr;
-  if (so.samplesPerPixel != 3 && so.samplesPerPixel != 4) return nullptr;
-  if (so.bitsPerSample != 8 && so.bitsPerSample != 16) return nullptr;
-  if (so.pixelsWide <= 0 || so.pixelsHigh <= 0) return nullptr;
-  if (!maskFits(p, so)) return nullptr;
+  if (!initializePixelManipulationOffsets(*src, &so, p.imageGamma) ||
+      (so.samplesPerPixel != 3 && so.samplesPerPixel != 4) || (so.bitsPerSample != 8 && so.bitsPerSample != 16) ||
+      so.pixelsWide <= 0 || so.pixelsHigh <= 0)
+    return refused(HueShiftStatus::NotShiftable, kNotShiftable);
+  if (!maskFits(p, so))
+    return refused(HueShiftStatus::MaskDoesNotFit, "The exclusion mask was made for an image of another size.");
   const bool tablePath = so.bitsPerSample == 8;
   const uint64_t items = tablePath ? p.colorTable.count : uint64_t(so.pixelsHigh);
-  if (tablePath && items > 0 && !tableFits(p, so)) return nullptr;
+  if (tablePath && items > 0 && !tableFits(p, so))
+    return refused(HueShiftStatus::TableDoesNotFit,
+                   "The colour table was built for another image, gamma or colour model.");
   Matrix3x3 rgbToXyz{}, xyzToRgb{};
-  if (!conversionMatrices(p, *src, &rgbToXyz, &xyzToRgb)) return nullptr;
+  if (!conversionMatrices(p, *src, &rgbToXyz, &xyzToRgb))
+    return refused(HueShiftStatus::NoConversion,
+                   "The image's colour space gives no RGB-to-XYZ matrix for the LCh models.");
 
   // The destination: src itself, dest when its format matches, else a new bitmap that the
   // workers fill with the source's bytes band by band.
@@ -173,9 +199,9 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     out = dest;
   } else {
     out = BitmapImageRep::create(src->layout(), src->colorSpace());
-    if (!out) return nullptr;
+    if (!out) return outOfMemory();
     out->setSize(src->width(), src->height());
-    if (!initializePixelManipulationOffsets(*out, &dofs, p.imageGamma)) return nullptr;
+    if (!initializePixelManipulationOffsets(*out, &dofs, p.imageGamma)) return outOfMemory();
     fresh = true;
     LWPreferHugePages(out->bitmapData(), out->totalBytes());
   }
@@ -183,7 +209,7 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
   LWNormalizeHueShiftParameters(&p);
   if (items == 0) {
     if (fresh) std::memcpy(out->bitmapData(), src->bitmapData(), src->totalBytes());
-    return out;
+    return shifted(out);
   }
   const uint64_t maxWorkers = options.maxWorkers ? options.maxWorkers : LWActiveProcessorCount();
   const uint64_t n = LWHueShiftWorkShares(items, maxWorkers).size();
@@ -205,13 +231,13 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
     s.copySource = fresh;
     s.xyzToRgb = xyzToRgb;
     if (!(so.hasAlpha && so.alphaPremultiplied)) LWFillHueShiftByteThresholds(&s.bytes, p.imageGamma);
-    if (!prepareTableSchedule(s, p, so)) return nullptr;
+    if (!prepareTableSchedule(s, p, so)) return outOfMemory();
     if (!LWHueShiftCandidateEntries(p, s.colors, s.count, &s.candidates)) s.candidates.clear();
     // The display masks write every pixel: by pixel, or without the table's index by entry, with
     // no copy. Otherwise the workers estimate.
     if (options.tableWrites != HueShiftTableWrites::Automatic)
       LWChooseHueShiftTableWrites(&s, options.tableWrites);
-    else if (p.maskToShow == 2 || p.maskToShow == 3)
+    else if (LWShowsWeight(LWHueShiftDisplayMode(p)))
       LWChooseHueShiftTableWrites(&s, HueShiftTableWrites::ByPixel);
     else if (!fresh && !s.entryOfPixel)
       LWChooseHueShiftTableWrites(&s, HueShiftTableWrites::ByEntry);
@@ -234,7 +260,7 @@ std::shared_ptr<BitmapImageRep> shiftLocked(const std::shared_ptr<BitmapImageRep
           LWHueShiftRows(a);
         });
   }
-  return out;
+  return shifted(out);
 }
 
 }  // namespace

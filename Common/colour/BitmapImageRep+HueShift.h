@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BitmapImageRep.h"
@@ -16,6 +17,25 @@
 // the workers are done; each prints "thread: N" to standard output.
 std::shared_ptr<BitmapImageRep> hueShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
                                          const std::shared_ptr<BitmapImageRep>& dest);
+
+// Why a shift gave no image.
+enum class HueShiftStatus : int {
+  Shifted = 0,
+  NoImage = 1,             // no source bitmap
+  NotShiftable = 2,        // not 3 or 4 samples of 8 or 16 bits, or no pixels
+  MaskDoesNotFit = 3,      // the exclusion mask has another size than the image
+  TableDoesNotFit = 4,     // the colour table was built for another image, gamma or model
+  NoConversion = 5,        // an LCh model without a gamut, and the colour space gives no matrices
+  OutOfMemory = 6,
+};
+
+// The shifted image (null unless status is Shifted) and, when there is none, why.
+struct HueShiftResult {
+  std::shared_ptr<BitmapImageRep> image;
+  HueShiftStatus status = HueShiftStatus::Shifted;
+  std::string error;  // set when status is not Shifted
+  bool shifted() const { return status == HueShiftStatus::Shifted; }
+};
 
 // How the workers of an 8-bit shift share the writes. All give the same bytes, and each pixel is
 // written by exactly one worker.
@@ -35,6 +55,11 @@ struct HueShiftOptions {
 std::shared_ptr<BitmapImageRep> hueShiftWithOptions(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
                                                     const std::shared_ptr<BitmapImageRep>& dest,
                                                     const HueShiftOptions& options);
+
+// hueShift with the reason for a refusal.
+HueShiftResult hueShiftWithStatus(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                  const std::shared_ptr<BitmapImageRep>& dest,
+                                  const HueShiftOptions& options = HueShiftOptions{});
 
 // The number of processors this process may run on, at least 1.
 uint64_t LWActiveProcessorCount();

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool isLChModel(const HueShiftParameters* p) { return p->colorSpaceModel < 2; }
+bool isLChModel(const HueShiftParameters* p) { return LWIsLChModel(LWHueShiftModel(*p)); }
 
 // Each test once, in this order, so a range crossing 0 becomes an increasing run.
 void unwrapHueBounds(HueShiftParameters* p, double period) {

@@ -6,6 +6,7 @@
 
 #include "BitmapImageRep.h"
 #include "LChColorTable.h"
+#include "LWColorRecords.h"
 
 class LWColorGamut;
 
@@ -52,11 +53,12 @@ struct HueShiftParameters {
   double relativeMaxChroma = 0.0;
   // Blend partly selected colours through grey instead of across the colour plane.
   bool preserveHue = false;
-  // 0 LCh(uv), 1 LCh(ab), 2 HCL, 3 HSB, 4 HSL.
+  // A ColorModel: 0 LCh(uv), 1 LCh(ab), 2 HCL, 3 HSB, 4 HSL (and above). Read it with LWHueShiftModel.
   uint64_t colorSpaceModel = 0;
   // Start a partly selected colour's blend from the falloff hue.
   bool blendToFalloffHues = false;
-  // 0 shifted image, 1 highlight the selection, 2 black mask, 3 white mask, 4 highlight the brightness band.
+  // A HueShiftDisplay: 0 shifted image, 1 highlight the selection, 2 black mask, 3 white mask,
+  // 4 highlight the brightness band. Read it with LWHueShiftDisplayMode.
   int32_t maskToShow = 0;
   // The image colour space's gamut; not owned. Needed by the LCh models.
   const LWColorGamut* colorGamut = nullptr;
@@ -85,6 +87,23 @@ struct HueShiftParameters {
   int64_t colorTableBytesPerPixel = 0;
   double colorTableImageGamma = 0.0;
 };
+
+// What the result view shows (HueShiftParameters::maskToShow), with the numbers the native file stores.
+enum class HueShiftDisplay : int32_t {
+  ShiftedImage = 0,
+  HighlightSelection = 1,
+  BlackMask = 2,  // each pixel's weight as an opaque grey
+  WhiteMask = 3,  // its inverse
+  HighlightBrightness = 4,
+};
+
+// The record's colour model; values above HSL's count as HSL.
+inline ColorModel LWHueShiftModel(const HueShiftParameters& p) {
+  return p.colorSpaceModel >= uint64_t(kColorModelHSL) ? kColorModelHSL : ColorModel(p.colorSpaceModel);
+}
+inline HueShiftDisplay LWHueShiftDisplayMode(const HueShiftParameters& p) { return HueShiftDisplay(p.maskToShow); }
+// The two mask displays show the weight itself, not the shifted colour.
+inline bool LWShowsWeight(HueShiftDisplay d) { return d == HueShiftDisplay::BlackMask || d == HueShiftDisplay::WhiteMask; }
 
 // Gives p the colour table of rep built at gamma, with the record of what it was built from that
 // the engine checks against the image.

@@ -12,6 +12,7 @@ enum ColorModel : int64_t {
   kColorModelHSB = 3,
   kColorModelHSL = 4,
 };
+inline bool LWIsLChModel(int64_t m) { return m == kColorModelLChuv || m == kColorModelLChab; }
 
 // Three colour components followed by alpha. The model (RGB, HSB, XYZ, Lab, LCh...)
 // is fixed by the function that makes or takes the record.

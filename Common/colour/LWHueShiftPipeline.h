@@ -22,14 +22,14 @@ struct ModelColor {
   HCLColorRecord hcl;
 };
 
-inline bool isLCh(uint64_t model) { return model < 2; }
+inline bool isLCh(ColorModel model) { return LWIsLChModel(model); }
 
 // The record of a colour-table entry's float components.
-inline ModelColor modelColorFromComponents(const float comp[5], uint64_t model) {
+inline ModelColor modelColorFromComponents(const float comp[5], ColorModel model) {
   ModelColor m{};
   if (isLCh(model)) {
     m.rec = ColorRecord{{double(comp[2]), double(comp[1]), double(comp[0]), double(comp[3])}};
-  } else if (model == 2) {
+  } else if (model == kColorModelHCL) {
     m.hcl = HCLColorRecord{double(comp[0]), double(comp[1]), double(comp[2]), double(comp[3]), double(comp[4])};
   } else {
     m.rec = ColorRecord{{double(comp[0]), double(comp[1]), double(comp[2]), double(comp[3])}};
@@ -38,30 +38,30 @@ inline ModelColor modelColorFromComponents(const float comp[5], uint64_t model) 
 }
 
 // The record of a linear, unpremultiplied RGB colour.
-inline ModelColor modelColorFromRGB(ColorRecord rgb, uint64_t model, const Matrix3x3* rgbToXyz) {
+inline ModelColor modelColorFromRGB(ColorRecord rgb, ColorModel model, const Matrix3x3* rgbToXyz) {
   ModelColor m{};
   switch (model) {
-    case 0: m.rec = LWRGBToLChuv(rgbToXyz, rgb); break;
-    case 1: m.rec = LWRGBToLChab(rgbToXyz, rgb); break;
-    case 2: m.hcl = LWRGBToHCL(rgb); break;
-    case 3: m.rec = LWRGBToHSB(rgb); break;
+    case kColorModelLChuv: m.rec = LWRGBToLChuv(rgbToXyz, rgb); break;
+    case kColorModelLChab: m.rec = LWRGBToLChab(rgbToXyz, rgb); break;
+    case kColorModelHCL: m.hcl = LWRGBToHCL(rgb); break;
+    case kColorModelHSB: m.rec = LWRGBToHSB(rgb); break;
     default: m.rec = LWRGBToHSL(rgb); break;
   }
   return m;
 }
 
-inline double hueOf(const ModelColor& m, uint64_t model) {
-  return isLCh(model) ? m.rec.c[2] : model == 2 ? m.hcl.hue : m.rec.c[0];
+inline double hueOf(const ModelColor& m, ColorModel model) {
+  return isLCh(model) ? m.rec.c[2] : model == kColorModelHCL ? m.hcl.hue : m.rec.c[0];
 }
 
 // The per-colour function of the model. k: LWHueShiftConstantsOf(p), found once per shift; an
 // unusable record selects nothing.
-inline double shiftModelColor(ModelColor* m, uint64_t model, const HueShiftParameters* p, const LWHueShiftConstants& k,
+inline double shiftModelColor(ModelColor* m, ColorModel model, const HueShiftParameters* p, const LWHueShiftConstants& k,
                               bool apply) {
   if (!k.usable) return 0.0;
   if (isLCh(model)) return LWShiftLChColorUnchecked(&m->rec, p, k, apply);
-  if (model == 2) return LWShiftHCLColorUnchecked(&m->hcl, p, apply);
-  if (model == 3) return LWShiftHSBColorUnchecked(&m->rec, p, apply);
+  if (model == kColorModelHCL) return LWShiftHCLColorUnchecked(&m->hcl, p, apply);
+  if (model == kColorModelHSB) return LWShiftHSBColorUnchecked(&m->rec, p, apply);
   return LWShiftHSLColorUnchecked(&m->rec, p, apply);
 }
 
@@ -70,7 +70,7 @@ inline ColorRecord oppositeMaxChroma(const LWColorGamut* gamut, double hue) {
 }
 
 // Display mode 1: the selected colour replaced by a strong complementary of its unshifted hue.
-inline void highlightSelection(ModelColor* m, uint64_t model, double unshiftedHue, double w,
+inline void highlightSelection(ModelColor* m, ColorModel model, double unshiftedHue, double w,
                                const HueShiftParameters* p, Path path) {
   if (isLCh(model)) {
     ColorRecord r = oppositeMaxChroma(p->colorGamut, unshiftedHue);
@@ -83,7 +83,7 @@ inline void highlightSelection(ModelColor* m, uint64_t model, double unshiftedHu
     return;
   }
   const double hue = LWWrapIntoRange(unshiftedHue + 0.5, 0.0, 1.0);
-  if (model == 2) {
+  if (model == kColorModelHCL) {
     const double full = path == Path::ColorTable ? 0.6 : 0.5;
     m->hcl = HCLColorRecord{hue, w == 1.0 ? full : 0.4, 0.5, 1.0, m->hcl.saturation};
   } else {
@@ -92,14 +92,14 @@ inline void highlightSelection(ModelColor* m, uint64_t model, double unshiftedHu
 }
 
 // Display mode 4: a shifted colour within the tolerance of the highlighted brightness is replaced.
-inline void highlightBrightnessBand(ModelColor* m, uint64_t model, const HueShiftParameters* p, Path path) {
+inline void highlightBrightnessBand(ModelColor* m, ColorModel model, const HueShiftParameters* p, Path path) {
   const double target = p->brightnessToHighlight;
   if (isLCh(model)) {
     if (!(std::fabs(m->rec.c[0] - target) < 1.0)) return;
     ColorRecord r = oppositeMaxChroma(p->colorGamut, m->rec.c[2]);
     r.c[3] = 1.0;
     m->rec = r;
-  } else if (model == 2) {
+  } else if (model == kColorModelHCL) {
     if (!(std::fabs(m->hcl.luma - target) < 0.01)) return;
     m->hcl.hue = LWWrapIntoRange(m->hcl.hue + 0.5, 0.0, 1.0);
     if (path == Path::ColorTable) m->hcl.luma = 0.5;
@@ -113,41 +113,42 @@ inline void highlightBrightnessBand(ModelColor* m, uint64_t model, const HueShif
 
 // Linear RGB of an LCh record (model 0 or 1), as LWLChuvToRGB and LWLChabToRGB give it; at the
 // target hue with k's cosine and sine, the same numbers.
-inline ColorRecord lchToLinearRGB(const ColorRecord& lch, uint64_t model, const Matrix3x3* xyzToRgb,
+inline ColorRecord lchToLinearRGB(const ColorRecord& lch, ColorModel model, const Matrix3x3* xyzToRgb,
                                   const HueShiftParameters* p, const LWHueShiftConstants& k) {
   const double C = lch.c[1], h = lch.c[2];
   const bool atTarget = h == p->targetHue;
   const ColorRecord lab{{lch.c[0], C * (atTarget ? k.cosTarget : std::cos(h)), C * (atTarget ? k.sinTarget : std::sin(h)),
                          lch.c[3]}};
-  return LWApplyMatrixToRGBAClamped(xyzToRgb, model == 0 ? LWLuvToXYZ(lab) : LWLabToXYZ(lab));
+  return LWApplyMatrixToRGBAClamped(xyzToRgb, model == kColorModelLChuv ? LWLuvToXYZ(lab) : LWLabToXYZ(lab));
 }
 
 // Linear RGB of the model's record; the row worker clamps HCL results.
-inline ColorRecord toLinearRGB(const ModelColor& m, uint64_t model, const Matrix3x3* xyzToRgb, Path path,
+inline ColorRecord toLinearRGB(const ModelColor& m, ColorModel model, const Matrix3x3* xyzToRgb, Path path,
                                const HueShiftParameters* p, const LWHueShiftConstants& k) {
   switch (model) {
-    case 0:
-    case 1: return lchToLinearRGB(m.rec, model, xyzToRgb, p, k);
-    case 2: {
+    case kColorModelLChuv:
+    case kColorModelLChab: return lchToLinearRGB(m.rec, model, xyzToRgb, p, k);
+    case kColorModelHCL: {
       ColorRecord rgb = LWHCLToRGB(m.hcl);
       if (path == Path::Rows) LWClampRGBA(&rgb);
       return rgb;
     }
-    case 3: return LWHSBToRGB(m.rec);
+    case kColorModelHSB: return LWHSBToRGB(m.rec);
     default: return LWHSLToRGB(m.rec);
   }
 }
 
 // Modes 0, 1 and 4: shifts *m and writes its display colour, linear, into *rgb. Returns the
 // weight; when it is not > 0 nothing is to be written.
-inline double shiftedDisplayColor(ModelColor* m, uint64_t model, const HueShiftParameters* p,
+inline double shiftedDisplayColor(ModelColor* m, ColorModel model, const HueShiftParameters* p,
                                   const LWHueShiftConstants& k, const Matrix3x3* xyzToRgb, Path path,
                                   ColorRecord* rgb) {
   const double unshiftedHue = hueOf(*m, model);
   const double w = shiftModelColor(m, model, p, k, true);
   if (!(w > 0.0)) return w;
-  if (p->maskToShow == 1) highlightSelection(m, model, unshiftedHue, w, p, path);
-  else if (p->maskToShow == 4) highlightBrightnessBand(m, model, p, path);
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(*p);
+  if (mode == HueShiftDisplay::HighlightSelection) highlightSelection(m, model, unshiftedHue, w, p, path);
+  else if (mode == HueShiftDisplay::HighlightBrightness) highlightBrightnessBand(m, model, p, path);
   *rgb = toLinearRGB(*m, model, xyzToRgb, path, p, k);
   return w;
 }

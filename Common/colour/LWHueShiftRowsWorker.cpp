@@ -95,8 +95,8 @@ bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, in
   const PixelManipulationOffsets& src = args->source;
   const PixelManipulationOffsets& dst = args->destination;
   const HueShiftParameters* p = &args->parameters;
-  const uint64_t model = p->colorSpaceModel;
-  const int mode = p->maskToShow;
+  const ColorModel model = LWHueShiftModel(*p);
+  const HueShiftDisplay mode = LWHueShiftDisplayMode(*p);
   ColorRecord linear;
   if (samples && !s.linearOfSample.empty()) {
     // The same values LWReadPixelLinear computes, from the table.
@@ -106,10 +106,10 @@ bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, in
     LWReadPixelLinear(&linear, x, y, &src);
   }
   ModelColor m = modelColorFromRGB(linear, model, &s.rgbToXyz);
-  if (mode == 2 || mode == 3) {
+  if (LWShowsWeight(mode)) {
     double w = shiftModelColor(&m, model, p, args->constants, false);
     if (p->applyMaskToDisplay) w *= M;
-    const double v = mode == 2 ? w : 1.0 - w;
+    const double v = mode == HueShiftDisplay::BlackMask ? w : 1.0 - w;
     ColorRecord grey{{v, v, v, 1.0}};
     LWWritePixelComponents(&grey, x, y, &dst);
     return true;
@@ -140,7 +140,7 @@ struct PendingPixels {
 // from the table), the shifted-image display.
 bool rowsBatchable(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s) {
   const HueShiftParameters& p = args->parameters;
-  return isLCh(p.colorSpaceModel) && p.maskToShow == 0 && args->constants.usable && !s.linearOfSample.empty() &&
+  return isLCh(LWHueShiftModel(p)) && LWHueShiftDisplayMode(p) == HueShiftDisplay::ShiftedImage && args->constants.usable && !s.linearOfSample.empty() &&
          args->source.bitsPerSample == 16 && args->destination.bitsPerSample == 16 &&
          !(args->destination.hasAlpha && args->destination.alphaPremultiplied);
 }
@@ -172,7 +172,7 @@ void flushPending(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, 
   ColorRecord blended[N];
   for (size_t i = 0; i < n; ++i) {
     if (!(pend.batch.weights[i] > 0.0)) continue;
-    const ColorRecord rgb = lchToLinearRGB(pend.batch.colors[i], p->colorSpaceModel, &s.xyzToRgb, p, args->constants);
+    const ColorRecord rgb = lchToLinearRGB(pend.batch.colors[i], LWHueShiftModel(*p), &s.xyzToRgb, p, args->constants);
     LWBlendColorRecords(&blended[i], &pend.linear[i], &rgb, pend.maskByte[i] / 255.0);
     for (int c = 0; c < 3; ++c) encoded[3 * i + c] = blended[i].c[c];
   }
@@ -218,7 +218,7 @@ void shiftRowInBatches(const HueShiftThreadArgs* args, const HueShiftRowSchedule
                                                   : nullptr;
   const bool copyUnselected = !s.copySource && dst.bitmapData != src.bitmapData;
   const double* lut = s.linearOfSample.data();
-  const uint64_t model = args->parameters.colorSpaceModel;
+  const ColorModel model = LWHueShiftModel(args->parameters);
   pend.batch.count = 0;
   for (int64_t x = 0; x < src.pixelsWide; ++x) {
     const unsigned maskByte = maskRow ? maskRow[x] : 255;

@@ -117,6 +117,7 @@ struct HueShiftTablePhaseEnd {
 struct HueShiftTableSchedule {
   explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
+  // --- Set by the driver before the workers start; only read after. ---
   uint64_t workers;
   uint64_t count = 0;  // entries
   const color_table_lch_entry_info* colors = nullptr;
@@ -126,7 +127,6 @@ struct HueShiftTableSchedule {
   uint64_t pixels = 0;
   // The destination is a fresh bitmap: every byte of the source must reach it.
   bool copySource = false;
-  HueShiftTableWrites chosen = HueShiftTableWrites::Automatic;
   // workers + 1 byte offsets within a plane: band i is [bandStart[i], bandStart[i + 1]); the last
   // one ends just after the last pixel's first byte.
   std::vector<uint64_t> bandStart;
@@ -137,14 +137,22 @@ struct HueShiftTableSchedule {
   // The runs of entries whose hue may lie in the selected range (the entries are sorted by hue);
   // every other entry is unselected. Empty when every entry may be selected.
   std::vector<std::pair<uint64_t, uint64_t>> candidates;
-  // Per entry: its display colour's bytes and its state; with bands also (workers x count) the
-  // index in locations where its pixels of band i end.
-  std::unique_ptr<uint8_t[][4]> colorBytes;
-  std::unique_ptr<uint8_t[]> state;
+
+  // --- Set once, by the driver or by the last worker to reach the barrier (the phase end): the
+  // way of writing and the arrays that way needs. ---
+  HueShiftTableWrites chosen = HueShiftTableWrites::Automatic;
+  // Bands: (workers x count) the index in locations where each entry's pixels of band i end.
   std::unique_ptr<uint32_t[]> bandEnds;
   // By pixel into a new destination without a mask: per entry, the four bytes its pixels get
   // (valid when no entry is invalid).
   std::unique_ptr<uint32_t[]> pixelWords;
+
+  // --- Written by the workers, each entry (and each band's slice of bandEnds) by the one worker
+  // that claimed it. ---
+  std::unique_ptr<uint8_t[][4]> colorBytes;  // the entry's display colour's bytes
+  std::unique_ptr<uint8_t[]> state;          // kEntryUnchanged, kEntryChanged or kEntryInvalid
+
+  // --- Shared counters, updated atomically by every worker. ---
   std::atomic<bool> anyInvalid{false};
   // By pixel: per band, the pieces of it claimed so far.
   std::unique_ptr<std::atomic<uint64_t>[]> pieces;

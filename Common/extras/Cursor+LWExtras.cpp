@@ -3,9 +3,30 @@
 #include "Cursor+LWExtras.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QMutexLocker>
 #include <QPixmap>
+#include <QScreen>
+#include <mutex>
+
+// The artwork lives in this library's own resources, which a static library must register.
+static void initCursorResources() {
+  static std::once_flag once;
+  std::call_once(once, [] { Q_INIT_RESOURCE(cursors); });
+}
+
+namespace {
+
+// The larger pointer images serve screens of ratio 2 and above.
+bool wantsDoubleSize() {
+  if (!qGuiApp) return false;
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->devicePixelRatio() > 1.5) return true;
+  return false;
+}
+
+}  // namespace
 
 LWResourceCursor::LWResourceCursor(const QString& name, QPoint hotSpot) : hotSpot_(hotSpot) {
   const QString base = name.startsWith('/') || name.startsWith(':') ? name : ":/cursors/" + name;
@@ -16,14 +37,22 @@ LWResourceCursor::LWResourceCursor(const QString& name, QPoint hotSpot) : hotSpo
 }
 
 std::optional<QCursor> LWResourceCursor::cursor() {
+  initCursorResources();
   QMutexLocker lock(&mutex_);
   if (cursor_) return cursor_;
+  const bool twice = wantsDoubleSize();
   for (const QString& path : candidates_) {
     if (!QFileInfo::exists(path)) continue;
-    QImageReader reader(path);
+    // "name@2x.png" beside "name.png": the same pointer drawn at twice the pixels.
+    const QFileInfo info(path);
+    const QString doubled = info.path() + '/' + info.completeBaseName() + "@2x." + info.suffix();
+    const bool useDoubled = twice && QFileInfo::exists(doubled);
+    QImageReader reader(useDoubled ? doubled : path);
     const QImage image = reader.read();
     if (image.isNull()) continue;
-    cursor_ = QCursor(QPixmap::fromImage(image), hotSpot_.x(), hotSpot_.y());
+    QPixmap pixmap = QPixmap::fromImage(image);
+    if (useDoubled) pixmap.setDevicePixelRatio(2);
+    cursor_ = QCursor(pixmap, hotSpot_.x(), hotSpot_.y());
     break;
   }
   return cursor_;
@@ -31,19 +60,19 @@ std::optional<QCursor> LWResourceCursor::cursor() {
 
 // One slot per pointer, filled on the first request that finds its image.
 std::optional<QCursor> zoomInCursor() {
-  static LWResourceCursor slot("zoomInCursor.tiff", QPoint(6, 6));
+  static LWResourceCursor slot("zoomInCursor", QPoint(6, 6));
   return slot.cursor();
 }
 std::optional<QCursor> zoomOutCursor() {
-  static LWResourceCursor slot("zoomOutCursor.tiff", QPoint(6, 6));
+  static LWResourceCursor slot("zoomOutCursor", QPoint(6, 6));
   return slot.cursor();
 }
 std::optional<QCursor> pickSpotCursor() {
-  static LWResourceCursor slot("pickSpotCursor.tiff", QPoint(8, 8));
+  static LWResourceCursor slot("pickSpotCursor", QPoint(8, 8));
   return slot.cursor();
 }
 std::optional<QCursor> pickSpotCursorAdd() {
-  static LWResourceCursor slot("pickSpotCursorAdd.tiff", QPoint(8, 8));
+  static LWResourceCursor slot("pickSpotCursorAdd", QPoint(8, 8));
   return slot.cursor();
 }
 std::optional<QCursor> eyedropperCursor() {

@@ -9,8 +9,9 @@
 #include <QStringList>
 #include <optional>
 
-// One cached pointer. The name is an image under ":/cursors/" ("zoomInCursor.tiff"; a name without
+// One cached pointer. The name is an image under ":/cursors/" ("zoomInCursor.png"; a name without
 // an extension may be a .png, .tiff or .tif), or a file path when it starts with "/" or ":".
+// On a screen of ratio 2 an image "<name>@2x.<extension>" beside it is used at ratio 2.
 // The hot spot is in the image's points from its top-left corner. Ask from the GUI thread (a pointer
 // is a pixmap); the slot itself is guarded by a lock.
 class LWResourceCursor {

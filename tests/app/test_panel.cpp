@@ -2,6 +2,7 @@
 // page, the tool buttons, the model, gamma and flags; a hidden case renders it for review.
 #include "ControllerFixture.h"
 
+#include "LWCircularSlider.h"
 #include "TintamarPanel.h"
 
 #include <QApplication>
@@ -124,6 +125,28 @@ TEST_F(PanelTest, ButtonsAndFieldsFollowTheController) {
   EXPECT_TRUE(child<QLabel>("sourceRepPropertiesLabel")->text().startsWith("8 x 4 8bpp\n72.0\n"));
   panel->switchTargetBrightnessTabView();
   EXPECT_EQ(child<QTabWidget>("targetBrightnessTabView")->currentIndex(), 1);
+}
+
+TEST_F(PanelTest, SlidersWriteThroughTheirBindingsAndFollowTheController) {
+  load();
+  auto* hue = child<LWCircularSlider>("hueSlider");
+  auto* targetHue = child<LWCircularSlider>("targetHueSlider");
+  auto* targetSat = child<LWCircularSlider>("targetSatSlider");
+  ASSERT_TRUE(hue && targetHue && targetSat);
+  EXPECT_TRUE(hue->circular());
+  EXPECT_EQ(targetSat->minValue(), -1.0);
+  EXPECT_EQ(targetHue->middleValue(), 0.5);
+
+  hue->setValues(dictionaryFromRange({0.4, 0.35, 0.3, 0.25, 0.2}));
+  EXPECT_DOUBLE_EQ(vc->settings().sourceHueValues.upper, 0.35);
+  EXPECT_DOUBLE_EQ(vc->settings().sourceHueValues.lowerFalloff, 0.2);
+  targetSat->setMiddleValue(0.5);
+  EXPECT_DOUBLE_EQ(vc->targetSat(), 0.5);
+  vc->setTargetHue(0.25);
+  EXPECT_DOUBLE_EQ(targetHue->middleValue(), 0.25);
+  vc->waitForCurrentResult();
+  EXPECT_DOUBLE_EQ(fake.shifts.back().targetHue, 0.25);
+  EXPECT_DOUBLE_EQ(fake.shifts.back().targetSatModifier, 0.5);
 }
 
 // Run with --gtest_also_run_disabled_tests: PNGs under /tmp/13/ at ratios 1 and 2, light and dark.

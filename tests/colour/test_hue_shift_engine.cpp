@@ -614,22 +614,33 @@ TEST(HueShiftEngine, RefusesWhatItCannotShift) {
   auto src = palettePicture(layout(10, 6, 8, false), 4);
   const HueShiftParameters good = parametersFor(*src, 0);
   std::vector<uint8_t> mask(11 * 7, 255);
+  using S = HueShiftStatus;
   struct Case {
     const char* what;
     void (*spoil)(HueShiftParameters*, std::vector<uint8_t>*);
+    HueShiftStatus status;
   };
   const Case cases[] = {
-      {"mask too narrow", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 9, 6, 9); }},
-      {"mask too high", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 10, 7, 10); }},
-      {"mask rows too short", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 10, 6, 8); }},
-      {"table of another width", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTablePixelsWide = 11; }},
-      {"table of another stride", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTableBytesPerRow += 4; }},
-      {"table of another gamma", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTableImageGamma = 1.0; }},
-      {"table of another model", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorSpaceModel = 1; }},
-      {"table of another image", [](HueShiftParameters* p, std::vector<uint8_t>*) {
+      {"mask too narrow", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 9, 6, 9); },
+       S::MaskDoesNotFit},
+      {"mask too high", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 10, 7, 10); },
+       S::MaskDoesNotFit},
+      {"mask rows too short", [](HueShiftParameters* p, std::vector<uint8_t>* m) { attachMask(p, *m, 10, 6, 8); },
+       S::MaskDoesNotFit},
+      {"table of another width", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTablePixelsWide = 11; },
+       S::TableDoesNotFit},
+      {"table of another stride", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTableBytesPerRow += 4; },
+       S::TableDoesNotFit},
+      {"table of another gamma", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorTableImageGamma = 1.0; },
+       S::TableDoesNotFit},
+      {"table of another model", [](HueShiftParameters* p, std::vector<uint8_t>*) { p->colorSpaceModel = 1; },
+       S::TableDoesNotFit},
+      {"table of another image",
+       [](HueShiftParameters* p, std::vector<uint8_t>*) {
          static auto other = palettePicture(layout(5, 5, 8, false), 8);
          p->colorTable = createLChColorTableWithImageGamma(*other, kGamma, 0);
-       }},
+       },
+       S::TableDoesNotFit},
   };
   for (const Case& k : cases) {
     HueShiftParameters p = good;
@@ -637,6 +648,12 @@ TEST(HueShiftEngine, RefusesWhatItCannotShift) {
     auto dest = BitmapImageRep::create(src->layout(), nullptr);
     EXPECT_EQ(shift(src, p, dest), nullptr) << k.what;
     EXPECT_EQ(bytesOf(*dest), std::vector<uint8_t>(dest->totalBytes(), 0)) << k.what;
+    HueShiftResult r;
+    workerLines([&] { r = hueShiftWithStatus(src, p, dest); });
+    EXPECT_FALSE(r.shifted()) << k.what;
+    EXPECT_EQ(r.status, k.status) << k.what;
+    EXPECT_EQ(r.image, nullptr) << k.what;
+    EXPECT_FALSE(r.error.empty()) << k.what;
   }
   for (auto l : {layout(4, 4, 8, false), layout(4, 4, 16, true)}) {
     for (int64_t spp : {1, 2}) {
@@ -645,8 +662,15 @@ TEST(HueShiftEngine, RefusesWhatItCannotShift) {
       auto grey = BitmapImageRep::create(l, ColorSpace::genericGray());
       ASSERT_TRUE(grey);
       EXPECT_EQ(shift(grey, parametersFor(*grey, 3)), nullptr) << spp << " samples";
+      EXPECT_EQ(hueShiftWithStatus(grey, parametersFor(*grey, 3), nullptr).status, S::NotShiftable) << spp << " samples";
     }
   }
+  EXPECT_EQ(hueShiftWithStatus(nullptr, good, nullptr).status, S::NoImage);
+  HueShiftResult ok;
+  workerLines([&] { ok = hueShiftWithStatus(src, good, nullptr); });
+  EXPECT_TRUE(ok.shifted());
+  EXPECT_TRUE(ok.image);
+  EXPECT_TRUE(ok.error.empty());
 }
 
 TEST(HueShiftEngine, UnusableParametersChangeNothing) {
