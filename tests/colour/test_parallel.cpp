@@ -1,10 +1,14 @@
-// Splitting work over threads: every share runs exactly once, also when no thread can start.
+// Splitting work over threads: every share runs exactly once, also when no thread can start;
+// the processor counts follow the CPU affinity.
+#include "BitmapImageRep+HueShift.h"
 #include "LWParallel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sched.h>
 #include <sys/resource.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,3 +51,26 @@ TEST(Parallel, SharesWhoseThreadsCannotStartRunOnTheCallersThread) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 #endif
+
+// The counts follow the thread's CPU affinity: one CPU allowed, one processor counted.
+TEST(Parallel, ProcessorCountsFollowTheAffinity) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(LWProcessorCount(), unsigned(CPU_COUNT(&all)));
+  EXPECT_EQ(LWActiveProcessorCount(), uint64_t(CPU_COUNT(&all)));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  unsigned pinned = 0;
+  uint64_t activePinned = 0;
+  std::thread probe([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0) return;
+    pinned = LWProcessorCount();
+    activePinned = LWActiveProcessorCount();
+  });
+  probe.join();
+  EXPECT_EQ(pinned, 1u);
+  EXPECT_EQ(activePinned, 1u);
+}
