@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,6 +65,8 @@ void reserveAddressSpace(uint64_t bytes) {
 }  // namespace
 
 int main() {
+  // Descriptors the program left open by mistake are not the helper's to read.
+  ::syscall(SYS_close_range, 4u, ~0u, 0u);
   // Started ahead of need: the libraries load and the readers are listed while nothing waits,
   // then one request comes.
   (void)OIIO::get_string_attribute("input_format_list");
