@@ -6,6 +6,13 @@
 #include "DocumentController.h"
 #include "Image+BitmapImageRep.h"
 #include "ImagePreviewPane.h"
+#include "HuePicking.h"
+#include "LWColorMath.h"
+#include "LWColorSwatchListView.h"
+#include "LWLChColorNotifications.h"
+#include "LWLChSpectrumView.h"
+#include "LWNotificationCenter.h"
+#include "PopoverOverlay.h"
 #include "MainWindowDoc.h"
 #include "ProgressSpinner.h"
 #include "TintamarPicking.h"
@@ -67,6 +74,8 @@ QWidget* makeBar(QWidget* parent) {
 
 MainWindow::MainWindow(MainWindowWC* controller) : controller_(controller) {}
 
+QObject* MainWindow::document() const { return controller_ ? controller_->document() : nullptr; }
+
 void MainWindow::keyPressEvent(QKeyEvent* e) {
   const WindowShortcut s = windowShortcutForKey(e->key(), e->text(), e->modifiers(), e->isAutoRepeat());
   if (s != WindowShortcut::None) {
@@ -113,6 +122,19 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
     QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
   });
   connect(document_->undoManager(), &UndoManager::changed, this, &MainWindowWC::updateMenuItems);
+  connect(vc_.get(), &TintamarVC::derivedStructuresInstalled, this, &MainWindowWC::updateDerivedViews);
+  connect(vc_.get(), &TintamarVC::imageColorsChanged, this, &MainWindowWC::updateDerivedViews);
+
+  // Colour picks from any spectrogram or swatches; only those meant for this window count.
+  auto& centre = LWNotificationCenter::defaultCenter();
+  centre.addObserver(this, kLWUserClickedOnLChColorNotification, nullptr, [this](const LWNotification& n) {
+    if (!isNotificationForWindow(n.userInfo, window_.data())) return;
+    if (auto c = LWLChColorFromUserInfo(n.userInfo)) setSelectionHueMiddle(*vc_, LWRadiansToTurns(c->hue()));
+  });
+  centre.addObserver(this, kLWUserShiftClickedOnLChColorNotification, nullptr, [this](const LWNotification& n) {
+    if (!isNotificationForWindow(n.userInfo, window_.data())) return;
+    if (auto c = LWLChColorFromUserInfo(n.userInfo)) addSelectionHue(*vc_, LWRadiansToTurns(c->hue()));
+  });
 
   setEditorLayoutHorizontal(UserDefaults::standardUserDefaults().boolForKey(kEditorLayoutHorizontal));
   synchronizeWindowTitleWithDocumentName();
@@ -121,6 +143,10 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
 
 MainWindowWC::~MainWindowWC() {
   if (keys_) keys_->stopMonitoring();
+  closeHistogram();
+  closeSwatches();
+  delete spectrumView_;
+  delete swatchesView_;
   delete window_.data();
   vc_.reset();
 }
@@ -136,6 +162,11 @@ void MainWindowWC::buildWindow() {
   imagesPane_ = new QWidget(split_);
   imagesPane_->setMinimumWidth(kImagesPaneMinimumWidth);
   imagesPane_->installEventFilter(new ResizeWatcher(this, [this] { layoutSubviews(); }));
+  // Resizing the window closes the pop-ups, as a window's resize would move them off their button.
+  window_->installEventFilter(new ResizeWatcher(this, [this] {
+    closeHistogram();
+    closeSwatches();
+  }));
 
   source_ = new ImagePreviewPane(imagesPane_);
   source_->setMessage(tr("Drop the original image here"));
@@ -179,8 +210,16 @@ void MainWindowWC::buildWindow() {
   auto beepWithoutSource = [this] {
     if (!vc_->sourceRep()) QApplication::beep();
   };
-  connect(spectrogram, &QToolButton::clicked, this, beepWithoutSource);
-  connect(swatches, &QToolButton::clicked, this, beepWithoutSource);
+  (void)beepWithoutSource;
+  spectrogramButton_ = spectrogram;
+  swatchesButton_ = swatches;
+  connect(spectrogram, &QToolButton::clicked, this, [this, spectrogram] { toggleHistogram(spectrogram); });
+  connect(swatches, &QToolButton::clicked, this, [this, swatches] { toggleSwatches(swatches); });
+  spectrumView_ = new LWLChSpectrumView;
+  spectrumView_->hide();
+  spectrumView_->setUndoManager(document_->undoManager());
+  swatchesView_ = new LWColorSwatchListView;
+  swatchesView_->hide();
   sourceBar_->setEnabled(false);
 
   resultBar_ = makeBar(imagesPane_);
@@ -371,4 +410,55 @@ void MainWindowWC::handleShortcut(WindowShortcut s) {
     case WindowShortcut::SwitchTargetBrightnessTab: break;  // the panel's tabs are its own
     case WindowShortcut::None: break;
   }
+}
+
+void MainWindowWC::updateDerivedViews() {
+  spectrumView_->setColorGamut(vc_->colorGamut());
+  spectrumView_->setColorSpaceModel(vc_->colorSpaceModel());
+  spectrumView_->setSpectrum(vc_->spectrum());
+  swatchesView_->setColors(vc_->imageColors(), vc_->colorSpaceModel());
+}
+
+void MainWindowWC::togglePopover(QPointer<PopoverOverlay>& popover, QWidget* content, QWidget* anchor, QSize size) {
+  if (!vc_->sourceRep()) {
+    QApplication::beep();
+    return;
+  }
+  if (popover) {
+    popover->takeContent();
+    popover->deleteLater();
+    popover = nullptr;
+    return;
+  }
+  // Over the whole window (a child of the splitter would become one of its panes).
+  QWidget* host = window_;
+  popover = new PopoverOverlay(content, host);
+  // The top centre of the button; a view controller or no sender at all points at the panes' top.
+  const QPoint top = imagesPane_->mapTo(host, QPoint(imagesPane_->width() / 2, 0));
+  const QPoint a = anchor ? anchor->mapTo(host, QPoint(anchor->width() / 2, 0)) : top;
+  popover->showAt(a, size);
+}
+
+void MainWindowWC::toggleHistogram(QWidget* anchor) {
+  if (vc_->sourceRep() && swatches_) closeSwatches();
+  togglePopover(histogram_, spectrumView_, anchor, QSize(420, 260));
+}
+
+void MainWindowWC::toggleSwatches(QWidget* anchor) {
+  if (vc_->sourceRep() && histogram_) closeHistogram();
+  togglePopover(swatches_, swatchesView_, anchor, QSize(420, 260));
+}
+
+void MainWindowWC::closeHistogram() {
+  if (!histogram_) return;
+  histogram_->takeContent();
+  histogram_->deleteLater();
+  histogram_ = nullptr;
+}
+
+void MainWindowWC::closeSwatches() {
+  if (!swatches_) return;
+  swatches_->takeContent();
+  swatches_->deleteLater();
+  swatches_ = nullptr;
 }

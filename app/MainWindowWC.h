@@ -4,8 +4,10 @@
 #pragma once
 
 #include "BitmapImageRep.h"
+#include "LWDocumentWindow.h"
 #include "EditorLayout.h"
 #include "ModifierKeyTracker.h"
+#include "PopoverOverlay.h"
 #include "WindowShortcuts.h"
 
 #include <QMainWindow>
@@ -24,13 +26,16 @@ class QToolButton;
 class TintamarVC;
 class UserDefaults;
 class ImagePreviewPane;
+class LWColorSwatchListView;
+class LWLChSpectrumView;
 
 // The window: its shortcuts, and closing through the document's question.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public LWDocumentWindow {
   Q_OBJECT
  public:
   explicit MainWindow(MainWindowWC* controller);
   MainWindowWC* controller() const { return controller_; }
+  QObject* document() const override;
 
  signals:
   void shortcutPressed(WindowShortcut shortcut);
@@ -88,10 +93,21 @@ class MainWindowWC : public QObject {
 
   QWidget* imagesPane() const { return imagesPane_; }
 
+  // The pop-ups: without a source a beep; an open one closes; opening one closes the other.
+  void toggleHistogram(QWidget* anchor);
+  void toggleSwatches(QWidget* anchor);
+  void closeHistogram();
+  void closeSwatches();
+  bool isHistogramOpen() const { return histogram_ != nullptr; }
+  bool isSwatchesOpen() const { return swatches_ != nullptr; }
+  LWLChSpectrumView* spectrumView() const { return spectrumView_; }
+
  private:
   void buildWindow();
   void buildMenus();
   void updateMenuItems();
+  void togglePopover(QPointer<PopoverOverlay>& popover, QWidget* content, QWidget* anchor, QSize size);
+  void updateDerivedViews();
 
   MainWindowDoc* document_;
   QPointer<MainWindow> window_;
@@ -107,6 +123,10 @@ class MainWindowWC : public QObject {
   ProgressSpinner* spinner_ = nullptr;
   ModifierKeyTracker* keys_ = nullptr;
   EditorPaneFrames frames_;
+  QPointer<PopoverOverlay> histogram_, swatches_;
+  LWLChSpectrumView* spectrumView_ = nullptr;
+  LWColorSwatchListView* swatchesView_ = nullptr;
+  QWidget *spectrogramButton_ = nullptr, *swatchesButton_ = nullptr;
   bool horizontal_ = false;
   std::shared_ptr<BitmapImageRep> result_rep_;
   QAction *save_ = nullptr, *saveAs_ = nullptr, *export_ = nullptr, *revert_ = nullptr, *copy_ = nullptr,

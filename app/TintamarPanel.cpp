@@ -3,6 +3,7 @@
 
 #include "Bindings.h"
 #include "LWCircularSlider.h"
+#include "LWTenSegmentSlider.h"
 #include "TintamarVC.h"
 #include "ui_TintamarPanel.h"
 
@@ -249,6 +250,8 @@ void TintamarPanel::bindSliders() {
   bind(ui.targetHueSlider, QStringLiteral("middleValue"), vc, QStringLiteral("targetHue"));
   bind(ui.targetSatSlider, QStringLiteral("middleValue"), vc, QStringLiteral("targetSat"));
   bind(ui.targetBriSlider, QStringLiteral("middleValue"), vc, QStringLiteral("targetBri"));
+  ui.targetTenBriSlider->setShowsValueIndicator(false);
+  bind(ui.targetTenBriSlider, QStringLiteral("values"), vc, QStringLiteral("targetBriTenVals"));
   bind(ui.hueSlider, QStringLiteral("values"), vc, QStringLiteral("sourceHueValues"));
   bind(ui.satSlider, QStringLiteral("values"), vc, QStringLiteral("sourceSatValues"));
   bind(ui.briSlider, QStringLiteral("values"), vc, QStringLiteral("sourceBriValues"));
@@ -273,6 +276,7 @@ void TintamarPanel::setUndoManager(UndoManager* undoManager) {
   for (LWCircularSlider* s : {ui_->hueSlider, ui_->satSlider, ui_->briSlider, ui_->targetHueSlider,
                               ui_->targetSatSlider, ui_->targetBriSlider})
     s->setUndoManager(undoManager);
+  ui_->targetTenBriSlider->setUndoManager(undoManager);
 }
 
 QWidget* TintamarVC::view(QWidget* parent) {

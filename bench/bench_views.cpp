@@ -9,7 +9,6 @@
 #include "photo.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
@@ -32,7 +31,6 @@ std::shared_ptr<BitmapImageRep> photo() {
 struct Pane {
   TandemScrollView area;
   LWImageEditorView* view = new LWImageEditorView;
-  QImage target;
   Pane() {
     area.setFrameShape(QFrame::NoFrame);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -42,16 +40,13 @@ struct Pane {
     area.show();
     QApplication::processEvents();
     view->setImageReps({photo()});
-    const qreal dpr = view->devicePixelRatioF();
-    target = QImage(QSize(1600, 1000) * dpr, QImage::Format_ARGB32_Premultiplied);
-    target.setDevicePixelRatio(dpr);
   }
-  // Paints what the viewport shows of the view, or only `strip` of it (viewport points).
+  // Paints what the viewport shows of the view, or only `strip` of it (viewport points), into
+  // the window's backing store as a frame would.
   void paint(const QRect& strip = QRect()) {
     const QRect visible = view->visibleWidgetRect().toAlignedRect() & view->rect();
     const QRect part = strip.isNull() ? visible : strip.translated(visible.topLeft()) & visible;
-    QPainter painter(&target);
-    view->render(&painter, QPoint(), QRegion(part), QWidget::DrawChildren);
+    view->repaint(part);
   }
 };
 
@@ -130,8 +125,21 @@ void BM_BrushStamp200(benchmark::State& state) {
   }
 }
 
+// What a repaint costs before the pane draws anything: a widget of the same size that fills
+// itself with one colour, in the same kind of window (the platform's share of every figure).
+void BM_RepaintBaseline(benchmark::State& state) {
+  QWidget widget;
+  widget.setAutoFillBackground(true);
+  widget.resize(1600, 1000);
+  widget.show();
+  QApplication::processEvents();
+  for (auto _ : state) widget.repaint();
+  state.counters["ratio"] = widget.devicePixelRatioF();
+}
+
 }  // namespace
 
+BENCHMARK(BM_RepaintBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintAtFit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomStep)->Arg(100)->Arg(800)->Arg(25)->Unit(benchmark::kMillisecond);

@@ -2,17 +2,16 @@
 // the normalised record, and starting and joining the workers.
 #include "BitmapImageRep+HueShift.h"
 
-#include <sched.h>
 
 #include <cstring>
 #include <mutex>
 #include <new>
-#include <thread>
 
 #include "BitmapImageRep+PixelAccess.h"
 #include "LWColorGamut.h"
 #include "LWColorSpaceMatrices.h"
 #include "LWHueShiftWorkers.h"
+#include "LWParallel.h"
 #include "LWMatrix3x3.h"
 
 namespace {
@@ -62,23 +61,13 @@ bool conversionMatrices(const HueShiftParameters& p, const BitmapImageRep& src, 
          LWXYZToRGBMatrixFromColorSpace(xyzToRgb, src.colorSpace());
 }
 
-// Starts one thread per args entry on body; a worker that cannot be started is left to finish(i)
-// on this thread after the others are joined.
+// One worker per args entry on body; a worker that cannot be started is dropped (drop()) and left
+// to finish(args) on this thread after the others are joined.
 template <class Body, class Drop, class Finish>
 void runWorkers(std::vector<HueShiftThreadArgs>& args, Body body, Drop drop, Finish finish) {
-  std::vector<std::thread> threads;
-  std::vector<uint64_t> failed;
-  threads.reserve(args.size());
-  for (HueShiftThreadArgs& a : args) {
-    try {
-      threads.emplace_back(body, &a);
-    } catch (const std::system_error&) {
-      failed.push_back(a.index);
-      drop();
-    }
-  }
-  for (std::thread& t : threads) t.join();
-  for (uint64_t i : failed) finish(&args[i]);
+  LWRunShares(
+      unsigned(args.size()), [&args, body](unsigned i) { body(&args[i]); }, [&drop](unsigned) { drop(); },
+      [&args, &finish](unsigned i) { finish(&args[i]); });
 }
 
 // 8-bit images: the workers' bands are equal runs of pixels; band i starts at its first pixel.
@@ -126,13 +115,7 @@ HueShiftResult outOfMemory() { return refused(HueShiftStatus::OutOfMemory, "Coul
 
 }  // namespace
 
-uint64_t LWActiveProcessorCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  const int n = CPU_COUNT(&set);
-  return n > 0 ? uint64_t(n) : 1;
-}
+uint64_t LWActiveProcessorCount() { return LWProcessorCount(); }
 
 std::vector<uint64_t> LWHueShiftWorkShares(uint64_t items, uint64_t processors) {
   if (items == 0) return {};

@@ -78,6 +78,18 @@ class LWColorGamut {
     return r0[j0] * (1 - fl) + r0[j1] * fl;
   }
 
+  // Asks for the table entries chromaAt(place, lightness) will read, so that a later look-up
+  // does not wait for memory.
+  void prefetchChromaAt(const HuePlace& place, double lightness) const {
+    if (!(lightness > 0.0 && lightness < 100.0) || !place.finite) return;
+    int i0 = int(place.x);
+    if (i0 >= kHueSteps) i0 = 0;
+    const int i1 = i0 + 1 >= kHueSteps ? 0 : i0 + 1;
+    const int j = int(2.0 * lightness);
+    __builtin_prefetch(&chromas_[size_t(i0) * kLightnessSteps + size_t(j)]);
+    __builtin_prefetch(&chromas_[size_t(i1) * kLightnessSteps + size_t(j)]);
+  }
+
   // The nearest hue step's (lightness, largest chroma, step hue, 1.0); its hue is the
   // step's, not the argument. A non-finite hue gives (0, 0, 0, 1).
   ColorRecord maxChromaForHue(double hue) const { return maxChromaAt(huePlace(hue)); }

@@ -336,6 +336,8 @@ void LWShiftLChColorsUnchecked(LWLChColorBatch* b, const HueShiftParameters* p, 
   for (size_t i = 0; i < n; ++i) {
     const double w = lchWeight<false>(b->colors[i], p, &steps[i]);
     b->weights[i] = w;
+    // lchFinish reads the gamut at the colour's own hue and lightness after the pows.
+    if (w != 0.0 && p->colorGamut) p->colorGamut->prefetchChromaAt(steps[i].place, steps[i].L);
     if (w == 1.0) {
       base[lanes] = lchBrightnessBase(steps[i], p);
       lane[lanes++] = i;

@@ -1,12 +1,12 @@
-// Splitting work over the processor count (the process's CPU affinity, at least 1) with
-// joinable threads, for the colour table builder's passes.
+// The one way the colour engine runs work on threads: shares on joinable threads, as many as
+// the processor count (the process's CPU affinity, at least 1) or the work allows.
 #pragma once
 
 #include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -17,22 +17,36 @@ inline unsigned LWProcessorCount() {
   return unsigned(std::max(1, n));
 }
 
-// Runs body(index, count) for every index below count on count threads (the caller's thread
-// is the last) and joins them all. An index whose thread cannot start (no threads or memory
-// left) runs on the caller's thread instead, as the hue shift does.
+// Runs body(i) for every share i < count, each on a thread of its own but the last, which runs
+// on the caller's; joins them all. A share whose thread cannot be started is first announced to
+// unstarted(i) (so that a barrier can expect one fewer), then run by late(i) on the caller's
+// thread once every started share has ended.
+template <typename Body, typename Unstarted, typename Late>
+void LWRunShares(unsigned count, Body body, Unstarted unstarted, Late late) {
+  if (count == 0) return;
+  std::vector<std::thread> pool;
+  std::vector<unsigned> failed;
+  pool.reserve(count - 1);
+  for (unsigned i = 0; i + 1 < count; ++i) {
+    try {
+      pool.emplace_back(body, i);
+    } catch (const std::system_error&) {
+      failed.push_back(i);
+      unstarted(i);
+    }
+  }
+  body(count - 1);
+  for (std::thread& th : pool) th.join();
+  for (unsigned i : failed) late(i);
+}
+
+// Runs body(index, count) on count threads (the caller's thread is the last) and joins them all;
+// a share whose thread cannot be started runs on the caller's thread afterwards.
 template <typename F>
 void LWRunOnThreads(unsigned count, F body) {
   count = std::max(1u, count);
-  std::vector<std::thread> pool;
-  unsigned started = 0;
-  try {
-    pool.reserve(count - 1);
-    for (; started + 1 < count; ++started) pool.emplace_back(body, started, count);
-  } catch (const std::exception&) {
-  }
-  for (unsigned t = started; t + 1 < count; ++t) body(t, count);
-  body(count - 1, count);
-  for (std::thread& th : pool) th.join();
+  auto share = [&body, count](unsigned t) { body(t, count); };
+  LWRunShares(count, share, [](unsigned) {}, share);
 }
 
 // Runs body(begin, end) over [0, n) in equal shares, on as many threads as give each at least

@@ -16,6 +16,7 @@
 #include "LWSliderDrawing.h"
 #include "LWSliderValueField.h"
 #include "LWValueTransformers.h"
+#include "LWWorkingSpaces.h"
 #include "UndoManager.h"
 
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <mutex>
 
 namespace G = LWCircularSliderGeometry;
 
@@ -77,14 +79,30 @@ void LWCircularSlider::initialise(bool ring) {
   invalidateBackground();
 }
 
-void LWCircularSlider::decideShape() { shapeDecided_ = true; }
+void LWCircularSlider::decideShape() {
+  if (shapeDecided_) return;
+  shapeDecided_ = true;
+  // A hidden widget's geometry is known before its first resize event.
+  if (!size().isEmpty() && CircularSliderModel::isRingShape(width(), height())) initialise(true);
+}
+
+bool LWCircularSlider::circular() const {
+  const_cast<LWCircularSlider*>(this)->decideShapeFromGeometry();
+  return model_.circular();
+}
+
+LWSliderValueField* LWCircularSlider::valueField() const {
+  const_cast<LWCircularSlider*>(this)->decideShapeFromGeometry();
+  return field_;
+}
+
+void LWCircularSlider::decideShapeFromGeometry() {
+  if (!shapeDecided_ && !size().isEmpty()) decideShape();
+}
 
 void LWCircularSlider::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!shapeDecided_ && !size().isEmpty()) {
-    shapeDecided_ = true;
-    if (CircularSliderModel::isRingShape(width(), height())) initialise(true);
-  }
+  decideShapeFromGeometry();
   placeField();
   invalidateBackground();
 }
@@ -350,6 +368,14 @@ QColor LWCircularSlider::saturatedSRGBforValue() const {
   return QColor::fromRgbF(float(c.c[0]), float(c.c[1]), float(c.c[2]));
 }
 
+void LWCircularSlider::buildColorGamut() {
+  if (gamut_) return;
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
+  const int64_t model = colorSpaceModel_ == kColorModelLChab ? kColorModelLChab : kColorModelLChuv;
+  setColorGamut(LWColorGamut::fromColorSpaceChromaticities(&LWWorkingSpaces[kLWWorkingSpaceSRGB], model));
+}
+
 // --- Geometry ------------------------------------------------------------------------------------
 
 bool LWCircularSlider::isVertical() const { return G::isVertical(QSizeF(size())); }
@@ -522,6 +548,17 @@ void LWCircularSlider::hideEvent(QHideEvent* event) {
   }
   undoGroup_.end();
   QWidget::hideEvent(event);
+}
+
+bool LWCircularSlider::event(QEvent* event) {
+  // Taken out of its view tree: the slider's and its field's bindings end.
+  if (event->type() == QEvent::ParentChange && !parentWidget()) {
+    if (field_) unbind(field_, QStringLiteral("value"));
+    for (const char* key : {"values", "middleValue", "upperValue", "lowerValue", "upperFalloffValue",
+                            "lowerFalloffValue"})
+      unbind(this, QString::fromLatin1(key));
+  }
+  return QWidget::event(event);
 }
 
 void LWCircularSlider::changeEvent(QEvent* event) {

@@ -30,6 +30,16 @@ class LWCircularSlider : public QWidget {
   Q_PROPERTY(double lowerValue READ lowerValue WRITE setLowerValue NOTIFY valuesChanged)
   Q_PROPERTY(double upperFalloffValue READ upperFalloffValue WRITE setUpperFalloffValue NOTIFY valuesChanged)
   Q_PROPERTY(double lowerFalloffValue READ lowerFalloffValue WRITE setLowerFalloffValue NOTIFY valuesChanged)
+  // For interface descriptions: setting any of these fixes the shape before the first geometry.
+  Q_PROPERTY(bool circular READ circular WRITE setCircular)
+  Q_PROPERTY(bool wrapsAround READ wrapsAround WRITE setWrapsAround)
+  Q_PROPERTY(double minValue READ minValue WRITE setMinValue)
+  Q_PROPERTY(double maxValue READ maxValue WRITE setMaxValue)
+  Q_PROPERTY(double defaultValue READ defaultValue WRITE setDefaultValue)
+  Q_PROPERTY(bool showsUpperLowerThumbs READ showsUpperLowerThumbs WRITE setShowsUpperLowerThumbs)
+  Q_PROPERTY(bool showsUpperLowerFalloffThumbs READ showsUpperLowerFalloffThumbs WRITE setShowsUpperLowerFalloffThumbs)
+  Q_PROPERTY(bool showsValueIndicator READ showsValueIndicator WRITE setShowsValueIndicator)
+  Q_PROPERTY(bool isContinuous READ isContinuous WRITE setIsContinuous)
 
  public:
   // The shape follows the frame: a ring within 1.2:1 of square, else a bar.
@@ -76,7 +86,7 @@ class LWCircularSlider : public QWidget {
   void setMaxValue(double v);
   bool wrapsAround() const { return model_.wrapsAround(); }
   void setWrapsAround(bool on);
-  bool circular() const { return model_.circular(); }
+  bool circular() const;
   void setCircular(bool on);
   bool showsUpperLowerThumbs() const { return model_.showsUpperLowerThumbs(); }
   void setShowsUpperLowerThumbs(bool on);
@@ -110,6 +120,9 @@ class LWCircularSlider : public QWidget {
   void resetValues();
   // A saturated colour of the middle value's hue, in the gamut's model; grey without a gamut.
   QColor saturatedSRGBforValue() const;
+  // Without a gamut, makes one of sRGB (a window here has no colour space of its own) in the
+  // slider's model.
+  void buildColorGamut();
 
   void propagateValuesForBinding(const QString& key);
   void propagateValuesAffectedByBinding(const QString& key);
@@ -127,7 +140,7 @@ class LWCircularSlider : public QWidget {
 
   // The value model and the ring's field, for the owner's wiring and for tests.
   const CircularSliderModel& model() const { return model_; }
-  LWSliderValueField* valueField() const { return field_; }
+  LWSliderValueField* valueField() const;
   // The undo manager of a press group; else the one found through the view tree.
   void setUndoManager(UndoManager* manager);
 
@@ -160,13 +173,16 @@ class LWCircularSlider : public QWidget {
   void leaveEvent(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void initialise(bool ring);
+  // Fixes the shape: from the geometry when it has one, else as it is.
   void decideShape();
+  void decideShapeFromGeometry();
   void changed();  // redraw and tell observers
   void press(QMouseEvent* event, int clickCount);
   void mouseEvent(QPointF yUp);

@@ -143,7 +143,12 @@ QImage LWDisplayImageCache::displayRegion(const QRect& rect) {
   const QImage& src = source();
   if (src.isNull() || rect.isEmpty()) return {};
   if (!transform_) transform_ = std::make_unique<LWDisplayTransform>(rep_->colorSpace());
-  if (transform_->isIdentity()) return src;
+  if (transform_->isIdentity()) {
+    if (src.format() == QImage::Format_ARGB32_Premultiplied || src.format() == QImage::Format_RGB32) return src;
+    // Qt scales its own pixel format fastest: the visible part alone is converted, which at one
+    // device pixel or more per image pixel is no more than the screen holds.
+    return src.copy(rect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
   QImage region = src.copy(rect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   transform_->apply(region);
   return region;

@@ -41,8 +41,8 @@ class LWDisplayImageCache {
 
   // The full-size image (wrapped when it can be), in the image's own colour space.
   const QImage& source();
-  // The pixels of `rect` (bitmap pixels, row 0 the top) ready to draw: a view of the source,
-  // or a converted copy when the image is not sRGB.
+  // The pixels of `rect` (bitmap pixels, row 0 the top) ready to draw: the source itself when
+  // Qt's own format holds it, else a converted copy of just that part (in sRGB).
   QImage displayRegion(const QRect& rect);
   // The whole image at exactly `deviceSize` pixels, in sRGB; made once per size from the
   // nearest larger halving (kept for later zooms). Only sizes smaller than the image are asked for.

@@ -4,6 +4,16 @@
 
 #include "LWImageEditorView.h"
 
+LWKeyState LWKeyStateFromModifiers(Qt::KeyboardModifiers m, bool space) {
+  LWKeyState k;
+  k.space = space;
+  k.shift = m.testFlag(Qt::ShiftModifier);
+  k.command = m.testFlag(Qt::ControlModifier);
+  k.option = m.testFlag(Qt::AltModifier);
+  k.control = m.testFlag(Qt::MetaModifier);
+  return k;
+}
+
 bool LWSpaceOnly(const LWKeyState& k) {
   return k.space && !k.shift && !k.control && !k.option && !k.command && !k.function;
 }

@@ -4,10 +4,15 @@
 
 #include "LWImageEditorInterfaces.h"
 
+#include <Qt>
 #include <cstdint>
 #include <optional>
 
 enum class LWPickKind;
+
+// The key state of Qt's modifiers and the space bar: Ctrl is Command, Alt Option, Meta Control;
+// Linux has no Function key.
+LWKeyState LWKeyStateFromModifiers(Qt::KeyboardModifiers modifiers, bool space);
 
 bool LWSpaceOnly(const LWKeyState& k);
 // Space and Command, without Shift, Control or Function; Option up, or either way when dragging.

@@ -254,6 +254,19 @@ QSize scaledDeviceSize(const LWImageGeometry& g, double dpr) {
                int(std::ceil(g.pixelSize.height() * g.zoom * dpr - 1e-9)));
 }
 
+// Draws the part of a cache (made at device pixels) under the dirty rectangle one to one: with
+// the painter in device pixels the draw is a plain copy, not a scaling.
+void blitAtDevicePixels(QPainter& painter, const QImage& image, const QRect& dirty, double dpr) {
+  const QRect part =
+      QRectF(dirty.x() * dpr, dirty.y() * dpr, dirty.width() * dpr, dirty.height() * dpr).toAlignedRect() &
+      image.rect();
+  if (part.isEmpty()) return;
+  painter.save();
+  painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr) * painter.worldTransform());
+  painter.drawImage(part.topLeft(), image, part);
+  painter.restore();
+}
+
 }  // namespace
 
 void LWImageEditorView::drawImage(QPainter& painter, const QRect& dirty) {
@@ -267,9 +280,7 @@ void LWImageEditorView::drawImage(QPainter& painter, const QRect& dirty) {
     const QSize size = scaledDeviceSize(g, dpr);
     const QImage& scaled = display_.scaled(size);
     if (scaled.isNull()) return;
-    const QRectF target = QRectF(dirty) & QRectF(0, 0, size.width() / dpr, size.height() / dpr);
-    painter.drawImage(target, scaled,
-                      QRectF(target.x() * dpr, target.y() * dpr, target.width() * dpr, target.height() * dpr));
+    blitAtDevicePixels(painter, scaled, dirty, dpr);
     return;
   }
   // One device pixel or more per image pixel: draw straight from the image's own pixels.
@@ -301,9 +312,7 @@ void LWImageEditorView::drawMask(QPainter& painter, const QRect& dirty) {
     const QSize size = scaledDeviceSize(g, dpr);
     const QImage& overlay = overlay_.scaled(mask, size, style);
     if (overlay.isNull()) return;
-    const QRectF target = QRectF(dirty) & QRectF(0, 0, size.width() / dpr, size.height() / dpr);
-    painter.drawImage(target, overlay,
-                      QRectF(target.x() * dpr, target.y() * dpr, target.width() * dpr, target.height() * dpr));
+    blitAtDevicePixels(painter, overlay, dirty, dpr);
     return;
   }
   overlay_.clear();

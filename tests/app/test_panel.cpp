@@ -3,6 +3,7 @@
 #include "ControllerFixture.h"
 
 #include "LWCircularSlider.h"
+#include "LWTenSegmentSlider.h"
 #include "TintamarPanel.h"
 
 #include <QApplication>
@@ -144,6 +145,13 @@ TEST_F(PanelTest, SlidersWriteThroughTheirBindingsAndFollowTheController) {
   EXPECT_DOUBLE_EQ(vc->targetSat(), 0.5);
   vc->setTargetHue(0.25);
   EXPECT_DOUBLE_EQ(targetHue->middleValue(), 0.25);
+  auto* curve = child<LWTenSegmentSlider>("targetTenBriSlider");
+  ASSERT_TRUE(curve);
+  const BrightnessCurve raised{0, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95, 1};
+  curve->setValues(dictionaryFromCurve(raised));
+  EXPECT_EQ(vc->settings().targetBriTenVals, raised);
+  vc->setTargetBriTenVals(dictionaryFromCurve(TintamarSettings{}.targetBriTenVals));
+  EXPECT_DOUBLE_EQ(curve->values().value("thumb_010").toDouble(), 0.1);
   vc->waitForCurrentResult();
   EXPECT_DOUBLE_EQ(fake.shifts.back().targetHue, 0.25);
   EXPECT_DOUBLE_EQ(fake.shifts.back().targetSatModifier, 0.5);
@@ -168,12 +176,16 @@ TEST_F(PanelTest, DISABLED_RenderForReview) {
     panel->setPalette(p);
     panel->adjustSize();
     panel->resize(panel->sizeHint().expandedTo(QSize(260, 700)));
-    for (int ratio : {1, 2}) {
-      QImage image(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-      image.setDevicePixelRatio(ratio);
-      image.fill(p.color(QPalette::Window));
-      panel->render(&image);
-      image.save(QString("/tmp/13/panel-%1-%2x.png").arg(dark ? "dark" : "light").arg(ratio));
+    for (int tab : {0, 1}) {
+      child<QTabWidget>("targetBrightnessTabView")->setCurrentIndex(tab);
+      QCoreApplication::processEvents();  // lay out the page just shown
+      for (int ratio : {1, 2}) {
+        QImage image(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(p.color(QPalette::Window));
+        panel->render(&image);
+        image.save(QString("/tmp/13/panel-%1-%2x%3.png").arg(dark ? "dark" : "light").arg(ratio).arg(tab ? "-curve" : ""));
+      }
     }
   }
 }

@@ -148,6 +148,27 @@ TEST(CircularSliderGeometry, HitOrderPrefersTheMiddleThenTheUpperSide) {
       EXPECT_NE(ring.controlPartUnderPoint(QPointF(x, y)), kSliderPartLowerFalloff);
 }
 
+TEST(CircularSlider, InterfaceDescriptionsDecideTheShapeByGeometryOrProperty) {
+  QWidget panel;
+  auto* ring = new LWCircularSlider(&panel);
+  ring->setGeometry(0, 0, 100, 120);
+  EXPECT_TRUE(ring->circular());
+  EXPECT_NE(ring->valueField(), nullptr);
+  auto* bar = new LWCircularSlider(&panel);
+  bar->setGeometry(0, 0, 100, 121);
+  EXPECT_FALSE(bar->circular());
+  EXPECT_EQ(bar->valueField(), nullptr);
+  // A property set first fixes the shape; the geometry no longer changes it.
+  auto* fixed = new LWCircularSlider(&panel);
+  fixed->setProperty("showsUpperLowerThumbs", false);
+  fixed->setGeometry(0, 0, 200, 200);
+  EXPECT_FALSE(fixed->circular());
+  EXPECT_FALSE(fixed->showsUpperLowerThumbs());
+
+  ring->buildColorGamut();
+  EXPECT_NE(ring->colorGamut(), nullptr);
+}
+
 TEST(CircularSlider, DictionaryConversionsUseThePartsKeys) {
   const QVariantMap d = range(2 * k10, k10, 0, -k10, -2 * k10);
   EXPECT_EQ(d.keys(), (QStringList{"lower", "lowerFalloff", "middle", "upper", "upperFalloff"}));
@@ -181,6 +202,16 @@ TEST(CircularSlider, BindingsWriteBackEveryChangeWithoutEcho) {
   ASSERT_TRUE(bind(&ring, "values", &settings, "range"));
   EXPECT_NEAR(ring.upperValue(), k10, 1e-15);  // the model's value came in
   EXPECT_EQ(settings.rangeWrites, 0);           // and went back unchanged: nothing written
+
+  // Taken out of its view tree, a slider ends its bindings.
+  {
+    QWidget parent;
+    auto* child = new LWCircularSlider(QSize(200, 200), &parent);
+    ASSERT_TRUE(bind(child, "middleValue", &settings, "target"));
+    child->setParent(nullptr);
+    EXPECT_FALSE(infoForBinding(child, "middleValue").has_value());
+    delete child;
+  }
 
   LWCircularSlider target(QSize(200, 200));
   target.setShowsUpperLowerThumbs(false);

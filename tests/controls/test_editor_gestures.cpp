@@ -48,6 +48,14 @@ TEST(EditorTools, PickTable) {
   EXPECT_FALSE(LWPickFor(-1, none));
 }
 
+TEST(EditorTools, KeyStateFromQtModifiers) {
+  EXPECT_EQ(LWKeyStateFromModifiers(Qt::ControlModifier, true), (LWKeyState{.space = true, .command = true}));
+  EXPECT_EQ(LWKeyStateFromModifiers(Qt::AltModifier | Qt::ShiftModifier, false),
+            (LWKeyState{.shift = true, .option = true}));
+  EXPECT_EQ(LWKeyStateFromModifiers(Qt::MetaModifier, false), (LWKeyState{.control = true}));
+  EXPECT_EQ(LWKeyStateFromModifiers(Qt::KeypadModifier, false), LWKeyState{});
+}
+
 TEST(EditorTools, PointerTable) {
   const LWKeyState none, shift{.shift = true}, option{.option = true}, space{.space = true},
       zoomIn{.space = true, .command = true}, zoomOut{.space = true, .option = true, .command = true},
@@ -284,4 +292,32 @@ TEST(TandemScrollView, PanesFollowEachOther) {
   const double zb = b.view->currentZoomFactor();
   a.view->zoomToFactor(2, QPointF(300, 200));
   EXPECT_DOUBLE_EQ(b.view->currentZoomFactor(), zb);
+}
+
+TEST(EditorGestures, ALargeBrushOutlineIsDrawnByThePane) {
+  GesturePane pane(QSize(200, 200));
+  pane.host.tool = LWToolMaskBrush;
+  pane.host.canvas = LWCanvas::create(600, 400);
+  pane.view->setImageReps({solidImage(600, 400, 100, 100, 100)});
+  const QPoint at = pane.view->visibleWidgetRect().topLeft().toPoint() + QPoint(100, 100);
+  // At 0.33 the 20-pixel brush fits a pointer; at 8 it would be 162 points: too large for X11.
+  QTest::mouseMove(pane.view, at);
+  pane.view->setKeyState({});
+  EXPECT_NE(pane.view->cursor().shape(), Qt::CrossCursor);
+  pane.view->zoomToFactor(8, pane.view->viewPointFromWidget(QPointF(at)));
+  const QPoint still = pane.view->visibleWidgetRect().topLeft().toPoint() + QPoint(100, 100);
+  QCursor::setPos(pane.view->mapToGlobal(still));
+  QMouseEvent hover(QEvent::MouseMove, QPointF(still), pane.view->mapToGlobal(QPointF(still)), Qt::NoButton,
+                    Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(pane.view, &hover);
+  pane.view->setKeyState({});
+  EXPECT_EQ(pane.view->cursor().shape(), Qt::CrossCursor);
+  // The outline's ring passes 80 points left of the pointer; the core is shaded in the paint
+  // colour; beyond the ring the image shows as it is.
+  const QImage shot = pane.view->grab(QRect(still - QPoint(100, 100), QSize(200, 200))).toImage();
+  bool ring = false;
+  for (int x = 15; x <= 25; ++x) ring |= std::abs(qRed(shot.pixel(x, 100)) - 100) > 40;
+  EXPECT_TRUE(ring);
+  EXPECT_NEAR(qRed(shot.pixel(100, 100)), 50, 2);
+  EXPECT_EQ(shot.pixel(5, 100), qRgb(100, 100, 100));
 }

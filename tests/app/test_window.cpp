@@ -1,0 +1,168 @@
+// The document window with its real widgets (offscreen): the panes placed by the layout table,
+// the pop-ups, the shortcuts and key tracking through real key events, colour picks meant for
+// another window ignored; and renders for a person to look at.
+#include "DocumentController.h"
+#include "ImageEncoder.h"
+#include "LWColorMath.h"
+#include "LWLChColorNotifications.h"
+#include "LWNotificationCenter.h"
+#include "MainWindowDoc.h"
+#include "MainWindowWC.h"
+#include "RangeValues.h"
+#include "TintamarVC.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+struct Window : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<UserDefaults> defaults;
+  std::unique_ptr<DocumentController> controller;
+  MainWindowDoc* doc = nullptr;
+
+  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+  void SetUp() override {
+    defaults = std::make_unique<UserDefaults>(dir.filePath("s.ini"));
+    controller = std::make_unique<DocumentController>([] { return new MainWindowDoc; }, *defaults);
+    BitmapImageRep::Layout l;
+    l.pixelsWide = 80;
+    l.pixelsHigh = 60;
+    l.samplesPerPixel = 3;
+    l.hasAlpha = false;
+    auto rep = BitmapImageRep::create(l, nullptr);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        uint8_t* p = rep->bitmapData() + y * rep->bytesPerRow() + x * 3;
+        p[0] = uint8_t(x * 3), p[1] = uint8_t(y * 4), p[2] = uint8_t(255 - x * 3);
+      }
+    ImageEncodeOptions o;
+    o.type = ImageFileType::PNG;
+    auto bytes = encodeImage(*rep, o);
+    QFile f(dir.filePath("photo.png"));
+    f.open(QIODevice::WriteOnly);
+    f.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    f.close();
+  }
+  void TearDown() override {
+    for (Document* d : controller->documents()) delete d;
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  MainWindowDoc* openPhoto() {
+    DocError e;
+    doc = qobject_cast<MainWindowDoc*>(controller->openDocument(dir.filePath("photo.png"), true, &e));
+    if (doc && !QTest::qWaitFor([this] { return doc->windowController()->tintamarVC()->isReady(); }, 20000))
+      ADD_FAILURE() << "no result";
+    return doc;
+  }
+};
+}  // namespace
+
+TEST_F(Window, PanesFollowTheLayoutTable) {
+  auto* empty = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+  MainWindowWC* wc = empty->windowController();
+  EXPECT_FALSE(wc->sourceBarEnabled());
+  EXPECT_FALSE(wc->resultBarEnabled());
+  wc->imagesPane()->resize(1000, 700);
+  wc->setEditorLayoutHorizontal(false);
+  EXPECT_EQ(wc->currentFrames().resultBar, QRect(0, 678, 1000, 22));
+  wc->toggleEditorLayout();
+  EXPECT_TRUE(wc->editorLayoutHorizontal());
+  EXPECT_EQ(wc->currentFrames().sourceScroll, QRect(504, 0, 496, 678));
+  wc->toggleEditorLayout();
+}
+
+TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {
+  auto* empty = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+  empty->windowController()->toggleHistogram(nullptr);  // no source: a beep, nothing opens
+  EXPECT_FALSE(empty->windowController()->isHistogramOpen());
+
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  EXPECT_TRUE(wc->sourceBarEnabled());
+  wc->toggleHistogram(nullptr);
+  EXPECT_TRUE(wc->isHistogramOpen());
+  wc->toggleSwatches(nullptr);  // opening the swatches closes the spectrogram
+  EXPECT_TRUE(wc->isSwatchesOpen());
+  EXPECT_FALSE(wc->isHistogramOpen());
+  wc->window()->resize(wc->window()->size() + QSize(40, 40));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(wc->isSwatchesOpen());  // a resize closes them
+
+  // "i" and "q" as real key events toggle tools 1 and 5.
+  QTest::keyClick(wc->window(), Qt::Key_I);
+  EXPECT_EQ(vc->currentSelectionTool(), 1);
+  QTest::keyClick(wc->window(), Qt::Key_Q);
+  EXPECT_EQ(vc->currentSelectionTool(), 5);
+  QTest::keyClick(wc->window(), Qt::Key_Q);
+  EXPECT_EQ(vc->currentSelectionTool(), -1);
+
+  // Space through the application's event filter while the window is active.
+  int posted = 0;
+  QObject observer;
+  LWNotificationCenter::defaultCenter().addObserver(&observer, "N_ModifierKeysChanged", wc->window(),
+                                                    [&](const LWNotification&) { ++posted; });
+  wc->keyTracker()->startMonitoring();
+  posted = 0;
+  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : wc->window();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+  QApplication::sendEvent(target, &press);
+  for (int i = 0; i < 3; ++i) {
+    QApplication::sendEvent(target, &repeatUp);
+    QApplication::sendEvent(target, &repeat);
+  }
+  QApplication::sendEvent(target, &release);
+  EXPECT_EQ(posted, 2);
+  wc->keyTracker()->stopMonitoring();
+
+  // A spectrogram click meant for another window changes nothing here.
+  const QVariantMap before = vc->sourceHueValues();
+  const LWLChColor green(60, 50, LWTurnsToRadians(0.4), 1);
+  QWidget other;
+  LWNotificationCenter::defaultCenter().post(kLWUserClickedOnLChColorNotification, nullptr,
+                                             LWLChColorUserInfo(green, &other));
+  EXPECT_EQ(vc->sourceHueValues(), before);
+  LWNotificationCenter::defaultCenter().post(kLWUserClickedOnLChColorNotification, nullptr,
+                                             LWLChColorUserInfo(green, wc->window()));
+  const RangeValues r = rangeFromDictionary(vc->sourceHueValues());
+  EXPECT_NEAR((r.lower + r.upper) / 2, 0.4, 1e-9);
+}
+
+TEST_F(Window, RendersForAPersonToLookAt) {
+  const char* out = std::getenv("TINTAMAR_ARTWORK_DIR");
+  if (!out) GTEST_SKIP() << "set TINTAMAR_ARTWORK_DIR to write the renders";
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  for (bool dark : {false, true}) {
+    QPalette p = QApplication::style()->standardPalette();
+    if (dark) {
+      p.setColor(QPalette::Window, QColor(53, 53, 53));
+      p.setColor(QPalette::WindowText, Qt::white);
+      p.setColor(QPalette::Base, QColor(35, 35, 35));
+      p.setColor(QPalette::Text, Qt::white);
+      p.setColor(QPalette::Button, QColor(53, 53, 53));
+      p.setColor(QPalette::ButtonText, Qt::white);
+    }
+    QApplication::setPalette(p);
+    wc->window()->resize(1100, 720);
+    wc->window()->grab();  // lays the window out; its resize would close a pop-up
+    QCoreApplication::processEvents();
+    wc->toggleHistogram(nullptr);
+    QCoreApplication::processEvents();
+    wc->window()->grab().save(QString("%1/window-%2.png").arg(out, dark ? "dark" : "light"));
+    wc->closeHistogram();
+  }
+}
