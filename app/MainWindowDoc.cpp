@@ -9,6 +9,7 @@
 #include "Image+BitmapImageRep.h"
 #include "ImageEncoder.h"
 #include "ImageFile.h"
+#include "LWImageMimeData.h"
 #include "MainWindowWC.h"
 #include "NativeDocument.h"
 #include "ShiftedFileName.h"
@@ -29,16 +30,20 @@
 
 namespace {
 
-// The drag token of a result: 8 bytes naming the bitmap (see the result pane's drag data).
-const char* const kNativeImageMime = "application/x-tintamar-native-image";
+// The drag token of a result: 8 bytes naming the bitmap, with the process that made it.
+QString nativeImageMime() { return LWNativeImageMimeType(); }
 const char* const kImageMimes[] = {"image/tiff", "image/png", "image/jpeg", "image/jp2", "image/bmp", "image/gif"};
 
 bool isRGBImage(const std::shared_ptr<BitmapImageRep>& rep) { return rep && isRGB(*rep); }
 
 
 std::optional<uint64_t> tokenOf(const QMimeData* data) {
-  if (!data || !data->hasFormat(kNativeImageMime)) return std::nullopt;
-  const QByteArray b = data->data(kNativeImageMime);
+  if (!data || !data->hasFormat(nativeImageMime())) return std::nullopt;
+  // Another running copy of the program names its own bitmaps.
+  const QByteArray pid = data->data(LWNativeImageProcessMimeType());
+  const int64_t self = int64_t(QCoreApplication::applicationPid());
+  if (pid.size() == sizeof self && std::memcmp(pid.constData(), &self, sizeof self) != 0) return std::nullopt;
+  const QByteArray b = data->data(nativeImageMime());
   if (b.size() < 8) return std::nullopt;
   uint64_t token = 0;
   std::memcpy(&token, b.constData(), 8);

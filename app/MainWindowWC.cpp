@@ -5,7 +5,16 @@
 #include "Artwork.h"
 #include "DocumentController.h"
 #include "Image+BitmapImageRep.h"
-#include "ImagePreviewPane.h"
+#include "LWDragTypes.h"
+#include "LWImageEditorView.h"
+#include "TandemScrollView.h"
+#include "BitmapImageRep+PixelAccess.h"
+#include "LWCircularSlider.h"
+#include "LWTenSegmentSlider.h"
+#include "PixelReadout.h"
+#include "TintamarPanel.h"
+#include "ui_TintamarPanel.h"
+#include "WindowEditorBridge.h"
 #include "HuePicking.h"
 #include "LWColorMath.h"
 #include "LWColorSwatchListView.h"
@@ -123,6 +132,14 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
   });
   connect(document_->undoManager(), &UndoManager::changed, this, &MainWindowWC::updateMenuItems);
   connect(vc_.get(), &TintamarVC::derivedStructuresInstalled, this, &MainWindowWC::updateDerivedViews);
+  connect(vc_.get(), &TintamarVC::toolButtonWasPressed, this, [this] {
+    sourceView_->toolButtonPressed();
+    resultView_->toolButtonPressed();
+  });
+  connect(vc_.get(), &TintamarVC::imageNeedsDisplay, this, [this] {
+    sourceView_->imageNeedsDisplay();
+    resultView_->imageNeedsDisplay();
+  });
   connect(vc_.get(), &TintamarVC::imageColorsChanged, this, &MainWindowWC::updateDerivedViews);
 
   // Colour picks from any spectrogram or swatches; only those meant for this window count.
@@ -168,38 +185,35 @@ void MainWindowWC::buildWindow() {
     closeSwatches();
   }));
 
-  source_ = new ImagePreviewPane(imagesPane_);
-  source_->setMessage(tr("Drop the original image here"));
-  result_ = new ImagePreviewPane(imagesPane_);
-  result_->setMessage(tr("Drag out the shifted image"));
-  source_->setAcceptDrops(true);
-  source_->canTakeDrop = [this](const QMimeData& d) { return document_->canTakeData(&d); };
-  source_->takeDrop = [doc = QPointer<MainWindowDoc>(document_)](std::shared_ptr<QMimeData> d) {
-    if (doc) doc->takeData(d.get());
+  bridge_ = std::make_unique<WindowEditorBridge>(this);
+  auto makePane = [this](TandemScrollView*& area, LWImageEditorView*& view) {
+    area = new TandemScrollView(imagesPane_);
+    area->setFrameShape(QFrame::NoFrame);
+    QPalette pal = area->viewport()->palette();
+    const QBrush linen = linenBrush(window_->devicePixelRatioF());
+    if (linen.style() != Qt::NoBrush) pal.setBrush(QPalette::Window, linen);
+    area->viewport()->setPalette(pal);
+    area->viewport()->setBackgroundRole(QPalette::Window);
+    area->viewport()->setAutoFillBackground(true);
+    view = new LWImageEditorView;
+    area->setEditorView(view);
+    view->setImageEditorDelegate(bridge_.get());
+    view->setTintamar(bridge_.get());
+    view->setEditorDocument(bridge_.get());
+    view->setShowBorder(true);
+    view->setShowArrow(true);
+    view->setPrimaryColor(window_->palette().color(QPalette::Window));
   };
-
-  auto pick = [this](QPointF point, Qt::KeyboardModifiers) {
-    const auto src = vc_->sourceRep();
-    if (!src) return;
-    // A pick in either pane samples the source image.
-    switch (vc_->currentSelectionTool()) {
-      case 1: setSelectionHueFromPick(*vc_, *src, point); break;
-      case 2: addSelectionHueFromPick(*vc_, *src, point); break;
-      case 3: subtractSelectionHueFromPick(*vc_, *src, point); break;
-      case 4: setTargetHueFromPick(*vc_, *src, point); break;
-      default: break;
-    }
-  };
-  connect(source_, &ImagePreviewPane::clicked, this, pick);
-  connect(result_, &ImagePreviewPane::clicked, this, pick);
-  connect(source_, &ImagePreviewPane::hovered, this, [this](std::optional<QPointF> p) {
-    const auto src = vc_->sourceRep();
-    showReadoutForPick(*vc_, p && src ? src.get() : nullptr, p.value_or(QPointF()));
-  });
-  connect(result_, &ImagePreviewPane::hovered, this, [this](std::optional<QPointF> p) {
-    const auto dst = result_->imageRep();
-    showReadoutForPick(*vc_, p && dst ? dst.get() : nullptr, p.value_or(QPointF()));
-  });
+  makePane(sourceScroll_, sourceView_);
+  makePane(resultScroll_, resultView_);
+  sourceView_->setAcceptsDrop(true);
+  sourceView_->setAcceptableDragUTIs({kLWFileURLType, kLWImageType});
+  sourceView_->setMessage(tr("Drop the original image here"));
+  sourceView_->setDropDelegate(bridge_.get());
+  resultView_->setAllowsDrag(true);
+  resultView_->setAcceptsDrop(false);
+  resultView_->setFlipArrow(true);
+  resultView_->setMessage(tr("Drag out the shifted image"));
 
   sourceBar_ = makeBar(imagesPane_);
   auto* spectrogram = barButton(sourceBar_, "spectrogramIcon", tr("Show/Hide Spectrogram"));
@@ -259,6 +273,11 @@ void MainWindowWC::buildWindow() {
   window_->setCentralWidget(split_);
 
   keys_ = new ModifierKeyTracker(window_);
+  connect(keys_, &ModifierKeyTracker::keyStateChanged, this, [this](const ModifierKeyState& k) {
+    const LWKeyState state{k.spacebar, k.shiftKey, k.controlKey, k.optionKey, k.commandKey, k.functionKey};
+    sourceView_->setKeyState(state);
+    resultView_->setKeyState(state);
+  });
 }
 
 void MainWindowWC::buildMenus() {
@@ -334,8 +353,8 @@ void MainWindowWC::showWindow() {
   window_->activateWindow();
 }
 
-std::shared_ptr<BitmapImageRep> MainWindowWC::inputImageRep() const { return source_->imageRep(); }
-std::shared_ptr<BitmapImageRep> MainWindowWC::outputImageRep() const { return result_->imageRep(); }
+std::shared_ptr<BitmapImageRep> MainWindowWC::inputImageRep() const { return sourceView_->imageRep(); }
+std::shared_ptr<BitmapImageRep> MainWindowWC::outputImageRep() const { return resultView_->imageRep(); }
 std::shared_ptr<BitmapImageRep> MainWindowWC::exclusionMaskRep() const { return vc_->exMaskRep(); }
 std::shared_ptr<BitmapImageRep> MainWindowWC::inclusionMaskRep() const { return vc_->inMaskRep(); }
 
@@ -348,9 +367,9 @@ void MainWindowWC::setEditorLayoutHorizontal(bool horizontal) {
 
 void MainWindowWC::layoutSubviews() {
   frames_ = editorPaneFrames(QSizeF(imagesPane_->size()), horizontal_);
-  source_->setGeometry(frames_.sourceScroll);
+  sourceScroll_->setGeometry(frames_.sourceScroll);
   sourceBar_->setGeometry(frames_.sourceBar);
-  result_->setGeometry(frames_.resultScroll);
+  resultScroll_->setGeometry(frames_.resultScroll);
   resultBar_->setGeometry(frames_.resultBar);
   QRect s(QPoint(0, 0), spinner_->size());
   s.moveCenter(frames_.resultScroll.center());
@@ -358,9 +377,10 @@ void MainWindowWC::layoutSubviews() {
 }
 
 void MainWindowWC::imageLoaded() {
-  if (vc_->sourceRep()) source_->setImageReps({vc_->sourceRep()});
-  else source_->setImageReps({});
-  result_->setImageReps({});
+  disconnectScrollViews();
+  if (vc_->sourceRep()) sourceView_->setImageReps({vc_->sourceRep()});
+  else sourceView_->setImageReps({});
+  resultView_->setImageReps({});
   result_rep_.reset();
   if (vc_->sourceRep()) spinner_->startAnimation();
   sourceBar_->setEnabled(vc_->sourceRep() != nullptr);
@@ -378,8 +398,9 @@ void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
       if (vc_->inMaskRep()) shown.push_back(vc_->inMaskRep());
     }
   }
-  result_->setImageReps(shown);
+  resultView_->setImageReps(shown);
   resultBar_->setEnabled(r != nullptr);
+  synchronizeScrollViews();
   if (r) document_->noteResultShown();
   updateMenuItems();
 }
@@ -396,18 +417,27 @@ void MainWindowWC::synchronizeWindowTitleWithDocumentName() {
 }
 
 void MainWindowWC::copyResultToClipboard() {
-  const auto shifted = vc_->shiftedImageRep();
-  if (!shifted) return;
-  auto* data = new QMimeData;
-  data->setImageData(imageFromBitmapImageRep(*shifted));
-  QApplication::clipboard()->setMimeData(data);
+  if (resultView_->canPutDataOnPasteboard()) resultView_->putDataOnPasteboard(QApplication::clipboard());
+}
+
+void MainWindowWC::synchronizeScrollViews() {
+  resultScroll_->startSynchronizingWithScrollView(sourceScroll_);
+  sourceScroll_->startSynchronizingWithScrollView(resultScroll_);
+  resultScroll_->synchronizedViewContentBoundsDidChange();
+}
+
+void MainWindowWC::disconnectScrollViews() {
+  sourceScroll_->stopSynchronizing();
+  resultScroll_->stopSynchronizing();
 }
 
 void MainWindowWC::handleShortcut(WindowShortcut s) {
   switch (s) {
     case WindowShortcut::SetSelectionHueTool: vc_->depressSetSelectionHueButton(); break;
     case WindowShortcut::ExclusionMaskTool: vc_->depressExclusionMaskButton(); break;
-    case WindowShortcut::SwitchTargetBrightnessTab: break;  // the panel's tabs are its own
+    case WindowShortcut::SwitchTargetBrightnessTab:
+      if (auto* panel = qobject_cast<TintamarPanel*>(vc_->view())) panel->switchTargetBrightnessTabView();
+      break;
     case WindowShortcut::None: break;
   }
 }
@@ -461,4 +491,34 @@ void MainWindowWC::closeSwatches() {
   swatches_->takeContent();
   swatches_->deleteLater();
   swatches_ = nullptr;
+}
+
+void MainWindowWC::showHoverIndicators(const std::optional<QPointF>& point) {
+  auto* panel = qobject_cast<TintamarPanel*>(vc_->view());
+  if (!panel) return;
+  Ui::TintamarPanel& ui = panel->ui();
+  LWCircularSlider* rings[] = {ui.hueSlider, ui.satSlider, ui.briSlider, ui.targetHueSlider, ui.targetSatSlider,
+                               ui.targetBriSlider};
+  const auto src = vc_->sourceRep(), dst = vc_->destinationRep();
+  if (!point || !src) {
+    for (LWCircularSlider* r : rings) r->setShowsValueIndicator(false);
+    ui.targetTenBriSlider->setShowsValueIndicator(false);
+    ui.pixelPropertiesHeaderLabel->setText(restingPixelReadout().header);
+    return;
+  }
+  const int64_t x = int64_t(std::max(0.0, std::floor(point->x()))), y = int64_t(std::max(0.0, std::floor(point->y())));
+  const double gamma = vc_->displayGamma();
+  const EverythingColor s = colorsForPixelAtX(*src, x, y, 1.0 / gamma);
+  const EverythingColor d = dst ? colorsForPixelAtX(*dst, x, y, 1.0 / gamma) : EverythingColor{};
+  const HoverIndicators h = hoverIndicators(s, d, vc_->colorSpaceModel(), vc_->colorGamut().get(), gamma);
+  auto show = [](auto* slider, std::optional<double> v) {
+    if (v) slider->indicateValue(*v);
+    slider->setShowsValueIndicator(v.has_value());
+  };
+  show(ui.targetHueSlider, h.targetHue);
+  show(ui.hueSlider, h.hue);
+  show(ui.satSlider, h.saturation);
+  show(ui.briSlider, std::optional<double>(h.brightness));
+  show(ui.targetTenBriSlider, std::optional<double>(h.targetCurve));
+  ui.pixelPropertiesHeaderLabel->setText(pixelReadout(x, y, s, vc_->colorSpaceModel(), nullptr).header);
 }

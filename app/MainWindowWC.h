@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MainWindowDoc;
@@ -25,7 +26,9 @@ class QSplitter;
 class QToolButton;
 class TintamarVC;
 class UserDefaults;
-class ImagePreviewPane;
+class LWImageEditorView;
+class TandemScrollView;
+class WindowEditorBridge;
 class LWColorSwatchListView;
 class LWLChSpectrumView;
 
@@ -92,6 +95,12 @@ class MainWindowWC : public QObject {
   void handleShortcut(WindowShortcut shortcut);
 
   QWidget* imagesPane() const { return imagesPane_; }
+  LWImageEditorView* editorViewSrc() const { return sourceView_; }
+  LWImageEditorView* editorViewDst() const { return resultView_; }
+  void synchronizeScrollViews();
+  // The hover read-out's header and the sliders' indicators for the pixel at point (none: hidden).
+  void showHoverIndicators(const std::optional<QPointF>& point);
+  void disconnectScrollViews();
 
   // The pop-ups: without a source a beep; an open one closes; opening one closes the other.
   void toggleHistogram(QWidget* anchor);
@@ -115,8 +124,11 @@ class MainWindowWC : public QObject {
   QSplitter* split_ = nullptr;
   QWidget* imagesPane_ = nullptr;
   QScrollArea* controls_ = nullptr;
-  ImagePreviewPane* source_ = nullptr;
-  ImagePreviewPane* result_ = nullptr;
+  std::unique_ptr<WindowEditorBridge> bridge_;
+  TandemScrollView* sourceScroll_ = nullptr;
+  TandemScrollView* resultScroll_ = nullptr;
+  LWImageEditorView* sourceView_ = nullptr;
+  LWImageEditorView* resultView_ = nullptr;
   QWidget* sourceBar_ = nullptr;
   QWidget* resultBar_ = nullptr;
   QButtonGroup* modes_ = nullptr;

@@ -107,7 +107,15 @@ void LWCircularSlider::resizeEvent(QResizeEvent* event) {
   invalidateBackground();
 }
 
-QSize LWCircularSlider::sizeHint() const { return circular() ? QSize(200, 200) : QSize(200, 28); }
+QSize LWCircularSlider::sizeHint() const {
+  if (circular()) return QSize(200, 200);
+  return isVertical() ? QSize(32, 200) : QSize(200, 32);
+}
+
+QSize LWCircularSlider::minimumSizeHint() const {
+  if (circular()) return QSize(80, 80);
+  return isVertical() ? QSize(32, 60) : QSize(60, 32);
+}
 
 void LWCircularSlider::setUndoManager(UndoManager* manager) {
   setProperty("undoManager", QVariant::fromValue(manager));

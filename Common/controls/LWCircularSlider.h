@@ -150,6 +150,8 @@ class LWCircularSlider : public QWidget {
   QImage backgroundImage(qreal devicePixelRatio);
 
   QSize sizeHint() const override;
+  // A bar's thumbs reach 30 points up from its bottom (32 with their halo).
+  QSize minimumSizeHint() const override;
 
  public slots:
   void resetAllThumbs();

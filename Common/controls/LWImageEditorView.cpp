@@ -299,9 +299,8 @@ void LWImageEditorView::drawMask(QPainter& painter, const QRect& dirty) {
   if (reps_.size() < 2 || !reps_[1] || !host_ || host_->currentSelectionTool() != LWToolMaskBrush) return;
   const auto& mask = reps_[1];
   if (!LWMaskMatchesImage(*mask, *reps_[0])) {
-    static bool warned = false;
-    if (!warned) qWarning("The exclusion mask does not match the image; it is not drawn");
-    warned = true;
+    if (!maskMismatchLogged_) qWarning("The exclusion mask does not match the image; it is not drawn");
+    maskMismatchLogged_ = true;
     return;
   }
   const int64_t mode = host_->maskToShow();

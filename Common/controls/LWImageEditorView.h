@@ -150,6 +150,7 @@ class LWImageEditorView : public LWFileDropView {
   LWKeyState keys_;
   LWDisplayImageCache display_;
   LWMaskOverlayCache overlay_;
+  bool maskMismatchLogged_ = false;
 
   // The gesture from mouse-down to mouse-up.
   QPointF mouseDownPoint_;        // image points

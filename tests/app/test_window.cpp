@@ -11,6 +11,12 @@
 #include "RangeValues.h"
 #include "TintamarVC.h"
 #include "UserDefaults.h"
+#include "LWCircularSlider.h"
+#include "LWTenSegmentSlider.h"
+#include "TintamarPanel.h"
+
+#include <QLabel>
+#include <QTabWidget>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -138,6 +144,33 @@ TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {
                                              LWLChColorUserInfo(green, wc->window()));
   const RangeValues r = rangeFromDictionary(vc->sourceHueValues());
   EXPECT_NEAR((r.lower + r.upper) / 2, 0.4, 1e-9);
+}
+
+TEST_F(Window, CtrlAltBSwitchesTheBrightnessTabAndHoverShowsIndicators) {
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  auto* panel = qobject_cast<TintamarPanel*>(wc->tintamarVC()->view());
+  ASSERT_NE(panel, nullptr);
+  auto* tabs = panel->findChild<QTabWidget*>("targetBrightnessTabView");
+  auto* hue = panel->findChild<LWCircularSlider*>("hueSlider");
+  auto* bri = panel->findChild<LWCircularSlider*>("briSlider");
+  auto* curve = panel->findChild<LWTenSegmentSlider*>("targetTenBriSlider");
+  auto* header = panel->findChild<QLabel*>("pixelPropertiesHeaderLabel");
+  ASSERT_TRUE(tabs && hue && bri && curve && header);
+  const int tab = tabs->currentIndex();
+  QTest::keyClick(wc->window(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_NE(tabs->currentIndex(), tab);
+
+  wc->showHoverIndicators(QPointF(70, 10));  // a coloured pixel: every indicator shows
+  EXPECT_TRUE(hue->showsValueIndicator());
+  EXPECT_TRUE(bri->showsValueIndicator());
+  EXPECT_TRUE(curve->showsValueIndicator());
+  EXPECT_TRUE(header->text().endsWith("LChuv\nSat"));
+  wc->showHoverIndicators(std::nullopt);  // the pointer left: all hidden, the header at rest
+  EXPECT_FALSE(hue->showsValueIndicator());
+  EXPECT_FALSE(bri->showsValueIndicator());
+  EXPECT_FALSE(curve->showsValueIndicator());
+  EXPECT_EQ(header->text(), "x,y\nOp\nr'g'b'\nrgb");
 }
 
 TEST_F(Window, RendersForAPersonToLookAt) {

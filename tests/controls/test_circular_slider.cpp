@@ -449,6 +449,45 @@ TEST(CircularSliderDrawing, WheelShowsTheGamutsHues) {
   EXPECT_EQ(grey.red(), grey.blue());
 }
 
+TEST(CircularSliderDrawing, ThumbsAndStates) {
+  // Without a gamut the ring's slot stays empty: no hue anywhere in it.
+  LWCircularSlider ring(QSize(200, 200));
+  const QImage empty = ring.slotLayerForTesting(1);
+  for (double turns : {0.0, 0.3, 0.7}) {
+    const QColor c = empty.pixelColor(ringPoint(turns, 82).toPoint());
+    EXPECT_LT(std::abs(c.red() - c.green()) + std::abs(c.green() - c.blue()), 6) << turns;
+  }
+  // The thumb being dragged takes the darker gradient, and the centre shows its value.
+  ring.takeValues(range(0.3, 0.3, 0.25, 0.2, 0.2));
+  // The middle of the upper thumb: the mean of the points that lie in it.
+  QPointF sum;
+  int n = 0;
+  const QPainterPath upperPath = ring.bezierPathForControlPart(kSliderPartUpper);
+  pointWhere(&ring, upperPath, [&](QPointF yUp) {
+    if (ring.controlPartUnderPoint(yUp) == kSliderPartUpper) sum += yUp, ++n;
+    return false;
+  });
+  ASSERT_GT(n, 0);
+  const QPointF mean = sum / n;
+  ASSERT_EQ(ring.controlPartUnderPoint(mean), kSliderPartUpper);
+  const QPointF onUpper = ring.yUpPoint(mean);
+  const auto centreOfUpper = [&] {
+    QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    ring.render(&img);
+    return img.pixelColor(onUpper.toPoint());
+  };
+  const QColor atRest = centreOfUpper();
+  sendMouse(&ring, QEvent::MouseButtonPress, onUpper, 50000);
+  EXPECT_FALSE(ring.valueField()->isVisible() && ring.valueField()->isVisibleTo(&ring));
+  const QColor dragged = centreOfUpper();
+  EXPECT_LT(dragged.red(), atRest.red() - 10);
+  sendMouse(&ring, QEvent::MouseButtonRelease, onUpper, 50010);
+  EXPECT_TRUE(ring.valueField()->isVisibleTo(&ring));
+  EXPECT_EQ(LWSliderValueField::textForDegrees(0.3 * 360), QString("108.0") + QChar(0x00B0));
+  EXPECT_EQ(LWSliderValueField::textForDegrees(-5), QString("-5.0") + QChar(0x00B0));
+}
+
 TEST(CircularSliderDrawing, BarTrackShowsItsColours) {
   LWCircularSlider bar(QSize(200, 34));
   const QPointF mid = bar.yUpPoint(QPointF(100, 13.5));

@@ -1,0 +1,95 @@
+// The application's own speed and memory: start to the first window shown, opening the 17.9-
+// megapixel photograph to its first result in the window, and the peak memory with that
+// photograph open, shifted and a mask painted. Offscreen; the photograph from bench/fetch-photos.
+#include "DocumentController.h"
+#include "MainWindowDoc.h"
+#include "MainWindowWC.h"
+#include "TintamarVC.h"
+#include "UserDefaults.h"
+#include "photo.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+double peakMegabytes() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;
+}
+
+struct Setup {
+  QTemporaryDir dir;
+  UserDefaults defaults{dir.filePath("s.ini")};
+  DocumentController controller{[] { return new MainWindowDoc; }, defaults};
+  ~Setup() {
+    for (Document* d : controller.documents()) delete d;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+};
+
+void BM_StartToFirstWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    Setup s;
+    auto* doc = qobject_cast<MainWindowDoc*>(s.controller.openUntitledDocument(true));
+    QWidget* w = doc->windowController()->window();
+    if (!QTest::qWaitForWindowExposed(w, 5000)) state.SkipWithError("no window");
+    benchmark::DoNotOptimize(w);
+    state.PauseTiming();
+    doc->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StartToFirstWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenPhotographToFirstResult(benchmark::State& state) {
+  const std::string photo = bench::photoPath("Elephants_5640x3172.jpg");
+  if (photo.empty()) {
+    state.SkipWithError("run bench/fetch-photos first");
+    return;
+  }
+  double peak = 0;
+  for (auto _ : state) {
+    Setup s;
+    DocError e;
+    auto* doc = qobject_cast<MainWindowDoc*>(s.controller.openDocument(QString::fromStdString(photo), true, &e));
+    if (!doc) {
+      state.SkipWithError("the photograph did not open");
+      return;
+    }
+    MainWindowWC* wc = doc->windowController();
+    if (!QTest::qWaitFor([wc] { return wc->outputImageRep() != nullptr; }, 30000)) state.SkipWithError("no result");
+    state.PauseTiming();
+    // Shifted and a mask painted: the peak memory of a working window.
+    TintamarVC* vc = wc->tintamarVC();
+    vc->setTargetHue(0.8);
+    auto mask = vc->ensureExclusionMask();
+    for (int64_t y = 0; y < mask->pixelsHigh() / 4; ++y) std::memset(mask->bitmapData() + y * mask->bytesPerRow(), 0, size_t(mask->pixelsWide() / 3));
+    vc->exclusionMaskPainted();
+    vc->waitForCurrentResult();
+    QCoreApplication::processEvents();
+    peak = std::max(peak, peakMegabytes());
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OpenPhotographToFirstResult)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  QStandardPaths::setTestModeEnabled(true);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
