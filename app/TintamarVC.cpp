@@ -110,8 +110,14 @@ void TintamarVC::setImageReps(const std::vector<std::shared_ptr<BitmapImageRep>>
     *slot = std::move(mask);
     return true;
   };
-  if (takeMask(ex, &exMask_, "exclusion mask")) emit exMaskRepChanged();
-  if (takeMask(in, &inMask_, "inclusion mask")) emit inMaskRepChanged();
+  if (takeMask(ex, &exMask_, "exclusion mask")) {
+    exMaskCanvas_.reset();
+    emit exMaskRepChanged();
+  }
+  if (takeMask(in, &inMask_, "inclusion mask")) {
+    inMaskCanvas_.reset();
+    emit inMaskRepChanged();
+  }
 
   if (source_) {
     const BitmapImageRep& s = *source_;
@@ -133,24 +139,44 @@ void TintamarVC::setImageReps(const std::vector<std::shared_ptr<BitmapImageRep>>
 }
 
 std::shared_ptr<BitmapImageRep> TintamarVC::ensureExclusionMask() {
-  if (exMask_ || !source_) return exMask_;
-  BitmapImageRep::Layout l;
-  l.pixelsWide = source_->pixelsWide();
-  l.pixelsHigh = source_->pixelsHigh();
-  l.bitsPerSample = 8;
-  l.samplesPerPixel = 1;
-  l.hasAlpha = false;
-  std::string error;
-  auto mask = BitmapImageRep::create(l, ColorSpace::genericGray(), &error);
-  if (!mask) {
-    emit processingFailed(QStringLiteral("No mask could be made: %1").arg(QString::fromStdString(error)));
+  exMaskCanvas();
+  return exMask_;
+}
+
+LWCanvas* TintamarVC::canvasFor(std::shared_ptr<BitmapImageRep>* mask, std::unique_ptr<LWCanvas>* canvas) {
+  if (*canvas) return canvas->get();
+  if (!source_) return nullptr;
+  const bool made = !*mask;
+  *canvas = made ? LWCanvas::create(source_->pixelsWide(), source_->pixelsHigh()) : LWCanvas::create(*mask);
+  if (!*canvas) {
+    emit processingFailed(QStringLiteral("There is not enough memory for a mask of this image."));
     return nullptr;
   }
-  std::memset(mask->bitmapData(), 0xFF, size_t(mask->totalBytes()));
-  mask->setSize(source_->width(), source_->height());
-  exMask_ = mask;
-  emit exMaskRepChanged();
-  return exMask_;
+  (*canvas)->setSize(QSizeF(source_->width(), source_->height()));
+  if (made) *mask = (*canvas)->bitmapImageRep();
+  return canvas->get();
+}
+
+LWCanvas* TintamarVC::exMaskCanvas() {
+  const bool had = bool(exMask_);
+  LWCanvas* c = canvasFor(&exMask_, &exMaskCanvas_);
+  if (c && !had) emit exMaskRepChanged();
+  return c;
+}
+
+LWCanvas* TintamarVC::inMaskCanvas() {
+  const bool had = bool(inMask_);
+  LWCanvas* c = canvasFor(&inMask_, &inMaskCanvas_);
+  if (c && !had) emit inMaskRepChanged();
+  return c;
+}
+
+void TintamarVC::beginUndoGrouping() {
+  if (undoManager_) undoManager_->beginUndoGrouping();
+}
+
+void TintamarVC::endUndoGrouping() {
+  if (undoManager_) undoManager_->endUndoGrouping();
 }
 
 void TintamarVC::exclusionMaskPainted() { processImage(); }

@@ -4,6 +4,9 @@
 
 #include "BitmapImageRep.h"
 #include "HueShiftParameters.h"
+#include "LWBrush.h"
+#include "LWCanvas.h"
+#include "LWImageEditorInterfaces.h"
 #include "LChColorTable.h"
 #include "LWColorGamut.h"
 #include "LWLChColor.h"
@@ -38,7 +41,7 @@ class UserDefaults;
 //   while one runs starts once it has ended, from the inputs current then.
 // - Nothing shifts without a source, a colour table, a spectrum and a gamut, or while a
 //   parameter block is being applied.
-class TintamarVC : public QObject {
+class TintamarVC : public QObject, public LWImageEditorHost {
   Q_OBJECT
   Q_PROPERTY(double displayGamma READ displayGamma WRITE setDisplayGamma NOTIFY displayGammaChanged)
   Q_PROPERTY(double targetHue READ targetHue WRITE setTargetHue NOTIFY targetHueChanged)
@@ -104,13 +107,21 @@ class TintamarVC : public QObject {
 
   // The exclusion mask, made on first use of the brush: all white, the source's pixel size.
   std::shared_ptr<BitmapImageRep> ensureExclusionMask();
+  // The canvases over the masks and the brush, made on first use (a canvas without a mask makes
+  // a white one, which becomes the mask); a canvas goes when its mask is replaced. Null without a source.
+  LWCanvas* exMaskCanvas() override;
+  LWCanvas* inMaskCanvas();
+  LWBrush* maskBrush() override { return &brush_; }
+  // The document's undo grouping, for the panes' gestures.
+  void beginUndoGrouping() override;
+  void endUndoGrouping() override;
   // After a brush stroke: shifts again (each shift reads its own copy of the mask).
   void exclusionMaskPainted();
 
   // --- Processing -----------------------------------------------------------------------------
   bool isOkToProcessImage() const;
   bool isReady() const { return imageProcessed_; }
-  void processImage();
+  void processImage() override;
   HueShiftParameters hueShiftParameters() const;
   const std::shared_ptr<const LWColorGamut>& colorGamut() const { return gamut_; }
   const LChColorTable& colorTable() const { return table_; }
@@ -133,7 +144,7 @@ class TintamarVC : public QObject {
   bool preserveHue() const { return settings_.preserveHue; }
   bool blendToFalloffHues() const { return settings_.blendToFalloffHues; }
   qint64 colorSpaceModel() const { return settings_.colorSpaceModel; }
-  qint64 maskToShow() const { return settings_.maskToShow; }
+  int64_t maskToShow() const override { return settings_.maskToShow; }
 
   // Undo names as the menu shows them: "Image Gamma", "Target Hue", "Target Saturation",
   // "Target Brightness", "Selection Hue", "Selection Saturation", "Selection Brightness",
@@ -194,7 +205,7 @@ class TintamarVC : public QObject {
   void restoreBuiltInSelectionSets();
 
   // --- Tools (-1 none, 1 set selection hue, 2 add to it, 3 subtract from it, 4 target hue, 5 brush)
-  qint64 currentSelectionTool() const { return tool_; }
+  int64_t currentSelectionTool() const override { return tool_; }
   // What pressing tool button tag does: it toggles, every other tool goes off, the brush makes
   // the mask on first use; then "N_ToolButtonPressed" {"tag"} is posted.
   void toolButtonPressed(int tag);
@@ -257,6 +268,7 @@ class TintamarVC : public QObject {
   void shiftFinished(const ShiftRunner::Result& result);
   void dropStaleShifts();
   bool usableMask(const std::shared_ptr<BitmapImageRep>& mask) const;
+  LWCanvas* canvasFor(std::shared_ptr<BitmapImageRep>* mask, std::unique_ptr<LWCanvas>* canvas);
   void refreshAfterTool();
   bool acceptRange(const QVariantMap& map, RangeValues* out) const;
 
@@ -284,7 +296,9 @@ class TintamarVC : public QObject {
 
   uint64_t shiftGeneration_ = 0, shownGeneration_ = 0;
 
-  qint64 tool_ = -1;
+  int64_t tool_ = -1;
+  std::unique_ptr<LWCanvas> exMaskCanvas_, inMaskCanvas_;
+  LWBrush brush_;
   QString sourceRepProperties_;
   QString pixelColumns_[3];
 

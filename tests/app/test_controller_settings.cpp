@@ -277,3 +277,43 @@ TEST_F(SettingsTest, ShiftedImageIsDisplayModeZeroWhateverIsShown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, CanvasesAreMadeOnFirstUseAndGoWithTheirMask) {
+  EXPECT_EQ(vc->exMaskCanvas(), nullptr);  // no source
+  auto img = image(8, 4);
+  load(img);
+  LWImageEditorHost* host = vc.get();
+  LWCanvas* canvas = host->exMaskCanvas();
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->bitmapImageRep(), vc->exMaskRep());
+  EXPECT_EQ(host->exMaskCanvas(), canvas);
+  EXPECT_EQ(vc->exMaskRep()->width(), img->width());
+  ASSERT_TRUE(host->maskBrush());
+
+  // A painted stroke reaches the next shift.
+  host->maskBrush()->setGrey(0.0);
+  canvas->stampAt(host->maskBrush()->brushBitmap(), QPointF(4, 2));
+  vc->exclusionMaskPainted();
+  vc->waitForCurrentResult();
+  EXPECT_EQ(fake.shifts.back().exMaskPixelsWide, 8u);
+
+  // Another mask handed in drops the canvas; the next canvas is over the new mask.
+  auto other = BitmapImageRep::create(test_bitmaps::layout(8, 4, 8, 1, false), ColorSpace::genericGray());
+  other->setSize(8, 4);
+  vc->setImageReps({img, other});
+  LWCanvas* second = vc->exMaskCanvas();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->bitmapImageRep(), other);
+
+  // One gesture, one undo group.
+  host->beginUndoGrouping();
+  vc->setTargetHue(0.1);
+  vc->setTargetHue(0.2);
+  host->endUndoGrouping();
+  undo->undo();
+  EXPECT_EQ(vc->targetHue(), 0.5);
+}
+
+}  // namespace
