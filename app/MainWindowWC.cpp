@@ -132,6 +132,22 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
   });
   connect(document_->undoManager(), &UndoManager::changed, this, &MainWindowWC::updateMenuItems);
   connect(vc_.get(), &TintamarVC::derivedStructuresInstalled, this, &MainWindowWC::updateDerivedViews);
+  // The brightness band under the pointer along the curve slider's slot (display mode 4).
+  if (auto* panel = qobject_cast<TintamarPanel*>(vc_->view())) {
+    LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("N_MouseMovedOverTenSegmentSliderThumbSlot"), panel->ui().targetTenBriSlider,
+                       [this](const LWNotification& n) {
+                         const QVariant v = n.userInfo.value(QStringLiteral("value"));
+                         const auto band = brightnessHighlight(vc_->maskToShow(),
+                                                               v.isValid() ? std::optional<double>(v.toDouble()) : std::nullopt,
+                                                               vc_->colorSpaceModel(), vc_->displayGamma());
+                         if (!band) return;
+                         HighlightValues h = vc_->highlightValues();
+                         h.brightness = band->brightnessToHighlight;
+                         vc_->setHighlightValues(h);
+                         if (vc_->maskToShow() != band->maskToShow) vc_->setMaskToShow(band->maskToShow);
+                         else vc_->processImage();
+                       });
+  }
   connect(vc_.get(), &TintamarVC::toolButtonWasPressed, this, [this] {
     sourceView_->toolButtonPressed();
     resultView_->toolButtonPressed();

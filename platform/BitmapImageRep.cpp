@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -48,6 +49,13 @@ bool normalise(BitmapImageRep::Layout& l, std::string* error) {
 
 }  // namespace
 
+void BitmapImageRep::Storage::operator()(uint8_t* p) const {
+  if (mapped)
+    ::munmap(p, mapped);
+  else
+    std::free(p);
+}
+
 std::shared_ptr<BitmapImageRep> BitmapImageRep::create(const Layout& layout, std::shared_ptr<const ColorSpace> space,
                                                        std::string* error) {
   Layout l = layout;
@@ -60,6 +68,27 @@ std::shared_ptr<BitmapImageRep> BitmapImageRep::create(const Layout& layout, std
   // pages are touched first by whoever fills them (the hue shift does so in parallel).
   rep->data_.reset(static_cast<uint8_t*>(std::calloc(bytes, 1)));
   if (!rep->data_) return fail(error, "Out of memory for the image's pixels."), nullptr;
+  rep->space_ = space ? std::move(space) : ColorSpace::sRGB();
+  rep->width_ = double(l.pixelsWide);
+  rep->height_ = double(l.pixelsHigh);
+  rep->serial_ = nextSerial();
+  return rep;
+}
+
+std::shared_ptr<BitmapImageRep> BitmapImageRep::createMapped(const Layout& layout,
+                                                             std::shared_ptr<const ColorSpace> space,
+                                                             uint8_t* mapping, size_t mappedBytes,
+                                                             std::string* error) {
+  std::unique_ptr<uint8_t[], Storage> pages(mapping, Storage{mappedBytes});
+  Layout l = layout;
+  if (!mapping || mappedBytes == 0) return fail(error, "No memory for the image's pixels."), nullptr;
+  if (!normalise(l, error)) return nullptr;
+  if (uint64_t(l.bytesPerRow) * uint64_t(l.pixelsHigh) * uint64_t(l.isPlanar ? l.samplesPerPixel : 1) > mappedBytes)
+    return fail(error, "The image's pixels do not fit in their memory."), nullptr;
+  std::shared_ptr<BitmapImageRep> rep(new (std::nothrow) BitmapImageRep);
+  if (!rep) return fail(error, "Out of memory."), nullptr;
+  rep->layout_ = l;
+  rep->data_ = std::move(pages);
   rep->space_ = space ? std::move(space) : ColorSpace::sRGB();
   rep->width_ = double(l.pixelsWide);
   rep->height_ = double(l.pixelsHigh);

@@ -33,6 +33,11 @@ class BitmapImageRep {
   // a size of kMaxPixelBytes or more, or when memory runs out. A null colour space means sRGB.
   static std::shared_ptr<BitmapImageRep> create(const Layout& layout, std::shared_ptr<const ColorSpace> space,
                                                 std::string* error = nullptr);
+  // The same over pages mapped with mmap (shared memory a decoder fills or has filled), of
+  // mappedBytes from mapping on; the bitmap unmaps them when it goes, and at once on failure.
+  static std::shared_ptr<BitmapImageRep> createMapped(const Layout& layout, std::shared_ptr<const ColorSpace> space,
+                                                      uint8_t* mapping, size_t mappedBytes,
+                                                      std::string* error = nullptr);
 
   BitmapImageRep(const BitmapImageRep&) = delete;
   BitmapImageRep& operator=(const BitmapImageRep&) = delete;
@@ -79,12 +84,14 @@ class BitmapImageRep {
  private:
   BitmapImageRep() = default;
 
-  struct FreeDeleter {
-    void operator()(uint8_t* p) const { std::free(p); }
+  // Pixels from malloc (mapped == 0) or from mmap (mapped bytes).
+  struct Storage {
+    size_t mapped;  // value-initialised (0) by unique_ptr
+    void operator()(uint8_t* p) const;
   };
 
   Layout layout_;
-  std::unique_ptr<uint8_t[], FreeDeleter> data_;
+  std::unique_ptr<uint8_t[], Storage> data_;
   std::shared_ptr<const ColorSpace> space_;
   double width_ = 0;
   double height_ = 0;

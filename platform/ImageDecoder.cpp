@@ -205,7 +205,8 @@ ImageFileResult tooLarge(const std::string& name) {
 }
 
 // Reads the current subimage of in into a new bitmap; fileBytes is the size of the file (0 if unknown).
-ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& name, uint64_t fileBytes) {
+ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& name, uint64_t fileBytes,
+                             PixelStore* store) {
   const ImageSpec& spec = in.spec();
   const std::string format = in.format_name();
   if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0)
@@ -273,7 +274,8 @@ ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& na
                        ? uint64_t(BitmapImageRep::AlphaNonpremultiplied) : 0;
   const FileModel model = fileModel(format, spec);
   std::string why;
-  auto rep = BitmapImageRep::create(l, colourSpaceFor(model, embeddedProfile(spec)), &why);
+  auto space = colourSpaceFor(model, embeddedProfile(spec));
+  auto rep = store ? store->create(l, std::move(space), &why) : BitmapImageRep::create(l, std::move(space), &why);
   if (!rep) return failure(ImageFileError::TooLarge, "The image “" + name + "” cannot be held in memory: " + why);
 
   bool ok = true;
@@ -338,7 +340,7 @@ bool pngEndsEarly(int fd, uint64_t size) {
   return true;
 }
 
-ImageFileResult decode(int fd, const std::string& name, const ImageFileReadOptions& options) {
+ImageFileResult decode(int fd, const std::string& name, const ImageFileReadOptions& options, PixelStore* store) {
   const uint64_t size = fileSize(fd);
   const std::string contentFormat = imageFormatOfContent(fd, size);
   const std::string format = contentFormat.empty() ? imageFormatOfName(name) : contentFormat;
@@ -370,7 +372,7 @@ ImageFileResult decode(int fd, const std::string& name, const ImageFileReadOptio
     if (page == kMaxPages)
       return failure(ImageFileError::Unsupported, "The image file “" + shown + "” has more than " +
                                                       std::to_string(kMaxPages) + " pages, more than Tintamar opens.");
-    ImageFileResult one = readSubimage(*in, page, shown, size);
+    ImageFileResult one = readSubimage(*in, page, shown, size, store);
     if (!one.ok()) return one;
     all.format = one.format;
     all.images.push_back(std::move(one.images.front()));
@@ -446,11 +448,29 @@ std::string imageDisplayName(const std::string& path) {
 
 ImageFileResult imageFileFailure(ImageFileError code, std::string message) { return failure(code, std::move(message)); }
 
-ImageFileResult decodeImageDescriptor(int fd, const std::string& name, const ImageFileReadOptions& options) {
+std::shared_ptr<const ColorSpace> builtinImageSpace(int code) {
+  switch (code) {
+    case 1: return ColorSpace::sRGB();
+    case 2: return ColorSpace::genericGray();
+    case 3: return placeholderFor(FileModel::CMYK);
+    case 4: return placeholderFor(FileModel::Lab);
+    case 5: return placeholderFor(FileModel::Other);
+    default: return nullptr;
+  }
+}
+
+int builtinImageSpaceCode(const ColorSpace& space) {
+  for (int code = 1; code <= 5; ++code)
+    if (auto b = builtinImageSpace(code); b && *b == space) return code;
+  return 0;
+}
+
+ImageFileResult decodeImageDescriptor(int fd, const std::string& name, const ImageFileReadOptions& options,
+                                      PixelStore* store) {
   const std::string shown = name.empty() ? std::string("the pasted image") : name;
   // The readers throw on some damaged files (length_error, bad_alloc): each becomes an error.
   try {
-    return decode(fd, name, options);
+    return decode(fd, name, options, store);
   } catch (const std::bad_alloc&) {
     return failure(ImageFileError::TooLarge, "Tintamar ran out of memory while reading “" + shown + "”.");
   } catch (...) {
@@ -459,9 +479,7 @@ ImageFileResult decodeImageDescriptor(int fd, const std::string& name, const Ima
   }
 }
 
-ImageFileResult readImageFileInProcess(const std::string& path, const ImageFileReadOptions& options) {
-  OpenedFile file = openRegularFile(path);
-  const std::string name = imageDisplayName(path);
+ImageFileResult openFailure(const OpenedFile& file, const std::string& name) {
   switch (file.problem) {
     case OpenFileProblem::None: break;
     case OpenFileProblem::Missing:
@@ -472,6 +490,13 @@ ImageFileResult readImageFileInProcess(const std::string& path, const ImageFileR
     case OpenFileProblem::NotRegular:
       return failure(ImageFileError::NotAnImage, "“" + name + "” is " + file.reason + ", not an image file.");
   }
+  return failure(ImageFileError::CannotOpen, "The file “" + name + "” could not be opened.");
+}
+
+ImageFileResult readImageFileInProcess(const std::string& path, const ImageFileReadOptions& options) {
+  OpenedFile file = openRegularFile(path);
+  const std::string name = imageDisplayName(path);
+  if (file.problem != OpenFileProblem::None) return openFailure(file, name);
   return decodeImageDescriptor(file.fd.get(), name, options);
 }
 

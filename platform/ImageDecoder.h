@@ -6,9 +6,20 @@
 
 #include <string>
 
+// Where decoded pixels go: plain memory unless a store says otherwise (the decoder helper
+// places them in memory shared with the program).
+class PixelStore {
+ public:
+  virtual ~PixelStore() = default;
+  // A zero-filled bitmap, as BitmapImageRep::create makes.
+  virtual std::shared_ptr<BitmapImageRep> create(const BitmapImageRep::Layout& layout,
+                                                 std::shared_ptr<const ColorSpace> space, std::string* error) = 0;
+};
+
 // Decodes the regular file open on fd (left open). name is the file's name, for messages and
 // for picking a reader by extension when the content names none ("" for pasted data).
-ImageFileResult decodeImageDescriptor(int fd, const std::string& name, const ImageFileReadOptions& options);
+ImageFileResult decodeImageDescriptor(int fd, const std::string& name, const ImageFileReadOptions& options,
+                                      PixelStore* store = nullptr);
 
 // readImageFile and readImageData without the helper process.
 ImageFileResult readImageFileInProcess(const std::string& path, const ImageFileReadOptions& options = {});
@@ -20,5 +31,14 @@ std::string readableReason(const std::string& message);
 // The file name shown in messages: the last part of the path.
 std::string imageDisplayName(const std::string& path);
 
-// The result for a file that could not be opened as a regular file ("" when it opened fine).
+// A result that is only an error.
 ImageFileResult imageFileFailure(ImageFileError code, std::string message);
+
+// Colour spaces made in this process (their profiles carry the time they were made, so no two
+// processes' are equal): a code for each, 0 for any other space, and the space for a code.
+int builtinImageSpaceCode(const ColorSpace& space);
+std::shared_ptr<const ColorSpace> builtinImageSpace(int code);
+
+struct OpenedFile;
+// The error for a path that did not open as a regular file (file.problem is not None).
+ImageFileResult openFailure(const OpenedFile& file, const std::string& name);

@@ -15,7 +15,8 @@ struct Extension {
   const char* format;
 };
 
-// Still-image readers of OpenImageIO 2.4 and their extensions.
+// Still-image readers of OpenImageIO 2.4 and their extensions. Softimage PIC files are known
+// by their extension only: that reader crashes on damaged files, so no content leads to it.
 const Extension kExtensions[] = {
     {"png", "png"},      {"jpg", "jpeg"},     {"jpeg", "jpeg"},   {"jpe", "jpeg"},     {"jfif", "jpeg"},
     {"jif", "jpeg"},     {"jfi", "jpeg"},     {"tif", "tiff"},    {"tiff", "tiff"},    {"gif", "gif"},
@@ -58,7 +59,6 @@ std::string imageFormatOfContent(int fd, uint64_t size) {
   if (starts("ftyp", 4, 4) && (starts("heic", 4, 8) || starts("heix", 4, 8) || starts("mif1", 4, 8) ||
                                starts("msf1", 4, 8) || starts("avif", 4, 8)))
     return "heif";
-  if (starts("\x53\x80\xF6\x34", 4)) return "softimage";
   // TGA has no signature at its start; version 2 files end with one.
   if (size >= 44) {
     char tail[18];

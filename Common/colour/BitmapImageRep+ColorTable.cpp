@@ -224,8 +224,11 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
   if (!storage->locations)
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for pixel location table\n", true);
   std::vector<LWColorRun> runs;
-  if (!LWGroupPixelsByColor(o, storage->locations.get(), &runs))
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
+  bool runsFailed = false;
+  if (!LWGroupPixelsByColor(o, storage->locations.get(), &runs, &runsFailed))
+    return failed(model, LChColorTableStatus::OutOfMemory,
+                  runsFailed ? "Couldn't get memory for rgb color table\n" : "Couldn't get memory for sortable pixel table\n",
+                  true);
   const size_t k = runs.size();
   LWLargeBuffer<color_table_lch_entry_info> converted{k};
   storage->colors = LWLargeBuffer<color_table_lch_entry_info>(k);

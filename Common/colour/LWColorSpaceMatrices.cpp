@@ -121,8 +121,9 @@ void LWRGBToXYZMatrixFromChromaticities(Matrix3x3* out, const ColorSpaceChromati
     setColumn(&P, c, v);
   }
   const double wx = cs->whitePoint[0], wy = cs->whitePoint[1];
-  double W[3];
-  LWXYZFromChromaticity(W, wx, wy);
+  // A white with y = 0 is (0, 1, 0) here, not the (0, 0, 0) of the chromaticity function.
+  double W[3] = {0.0, 1.0, 0.0};
+  if (wy != 0.0) LWXYZFromChromaticity(W, wx, wy);
   scaleColumnsToWhite(&P, W);
   *out = P;
 }

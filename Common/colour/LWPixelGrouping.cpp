@@ -102,8 +102,10 @@ uint64_t* sortBucket(uint64_t* a, uint64_t* b, size_t m, std::vector<uint32_t>& 
 
 }  // namespace
 
-bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations, std::vector<LWColorRun>* runs) {
+bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations, std::vector<LWColorRun>* runs,
+                          bool* runsFailed) {
   runs->clear();
+  if (runsFailed) *runsFailed = false;
   const uint64_t n = uint64_t(o.pixelsWide) * uint64_t(o.pixelsHigh);
   if (n == 0) return true;
   LWLargeBuffer<uint64_t> pairs{size_t(n)};
@@ -156,10 +158,17 @@ bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations
   // Sort and unpack the buckets, handed out one at a time.
   std::atomic<uint32_t> nextBucket{0};
   std::atomic<bool> outOfMemory{false};
+  std::atomic<bool> runsOutOfMemory{false};
   LWRunOnThreads(threads, [&](unsigned t, unsigned) {
     std::vector<uint64_t> scratch;
     std::vector<uint32_t> counts;
     std::vector<LWColorRun>& mine = threadRuns[t];
+    bool growingRuns = false;
+    auto addRun = [&](LWColorRun run) {
+      growingRuns = true;
+      mine.push_back(run);
+      growingRuns = false;
+    };
     try {
       for (uint32_t b; (b = nextBucket.fetch_add(1)) < kBuckets;) {
         const uint64_t s = bucketStart[b], m = bucketStart[b + 1] - s;
@@ -173,19 +182,23 @@ bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations
           locations[s + i] = uint32_t(v);
           const uint32_t key = uint32_t(v >> 32);
           if (key != runKey) {
-            mine.push_back({runKey, uint32_t(s + runFirst), uint32_t(i - runFirst)});
+            addRun({runKey, uint32_t(s + runFirst), uint32_t(i - runFirst)});
             runKey = key;
             runFirst = i;
           }
         }
-        mine.push_back({runKey, uint32_t(s + runFirst), uint32_t(m - runFirst)});
+        addRun({runKey, uint32_t(s + runFirst), uint32_t(m - runFirst)});
       }
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
+      if (growingRuns) runsOutOfMemory = true;
       nextBucket = kBuckets;
     }
   });
-  if (outOfMemory) return false;
+  if (outOfMemory) {
+    if (runsFailed) *runsFailed = runsOutOfMemory;
+    return false;
+  }
   pairs.reset();
 
   size_t k = 0;
@@ -193,6 +206,7 @@ bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations
   try {
     runs->reserve(k);
   } catch (const std::bad_alloc&) {
+    if (runsFailed) *runsFailed = true;
     return false;
   }
   for (auto& r : threadRuns) {

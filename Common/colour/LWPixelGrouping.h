@@ -17,8 +17,9 @@ struct LWColorRun {
 
 // Fills locations[0 .. pixelsWide * pixelsHigh) and the runs (in no particular order). The
 // description must be valid, with fewer than 2^32 pixels and every location below 2^32.
-// False when memory runs out.
-bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations, std::vector<LWColorRun>* runs);
+// False when memory runs out; *runsFailed (when given) then says whether it was for the runs.
+bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations, std::vector<LWColorRun>* runs,
+                          bool* runsFailed = nullptr);
 
 // The key of a pixel: 8-bit samples as they are, 16-bit ones by their most significant byte;
 // alpha 255 without alpha.

@@ -3,6 +3,7 @@
 #include "TandemScrollView.h"
 
 #include "LWImageEditorView.h"
+#include "LWViewportDropForwarder.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -10,6 +11,8 @@
 TandemScrollView::TandemScrollView(QWidget* parent) : QScrollArea(parent) {
   setAlignment(Qt::AlignCenter);
   setWidgetResizable(true);
+  // A file dropped beside a smaller, centred image is the pane's too.
+  new LWViewportDropForwarder(viewport());
 }
 
 TandemScrollView::~TandemScrollView() { disconnectPartner(); }

@@ -60,6 +60,16 @@ void unregisterObservedObjectsAndKeyPaths(QObject* observer, const LWObservation
     if (entry.object && !entry.keyPaths.isEmpty()) removeObserver(entry.object, observer, entry.keyPaths);
 }
 
+void registerObservedObjectsAndKeyPaths(QObject* observer, LWKeyPathCallback callback) {
+  if (const auto* provider = dynamic_cast<const LWObservationListProvider*>(observer))
+    registerObservedObjectsAndKeyPaths(observer, provider->objectsAndKeyPathsToObserve(), std::move(callback));
+}
+
+void unregisterObservedObjectsAndKeyPaths(QObject* observer) {
+  if (const auto* provider = dynamic_cast<const LWObservationListProvider*>(observer))
+    unregisterObservedObjectsAndKeyPaths(observer, provider->objectsAndKeyPathsToObserve());
+}
+
 void registerObservedUserDefaults(QObject* observer, const QStringList& keys, std::function<void(const QString&)> callback,
                                   UserDefaults& defaults) {
   if (!observer || !callback) return;

@@ -33,6 +33,16 @@ using LWObservationList = std::vector<LWObservedKeyPaths>;
 void registerObservedObjectsAndKeyPaths(QObject* observer, const LWObservationList& list, LWKeyPathCallback callback);
 void unregisterObservedObjectsAndKeyPaths(QObject* observer, const LWObservationList& list);
 
+// An observer that names what it watches: the forms without a list read it from here.
+class LWObservationListProvider {
+ public:
+  virtual ~LWObservationListProvider() = default;
+  virtual LWObservationList objectsAndKeyPathsToObserve() const { return {}; }
+};
+// The observer's own list when it is an LWObservationListProvider; nothing otherwise.
+void registerObservedObjectsAndKeyPaths(QObject* observer, LWKeyPathCallback callback);
+void unregisterObservedObjectsAndKeyPaths(QObject* observer);
+
 // callback(key) runs when one of the keys changes in defaults; the watch belongs to observer.
 void registerObservedUserDefaults(QObject* observer, const QStringList& keys, std::function<void(const QString&)> callback,
                                   UserDefaults& defaults = UserDefaults::standardUserDefaults());

@@ -72,10 +72,32 @@ bool displayIsInMirrorSet(const QScreen* screen) {
   return false;
 }
 
-void LWLogDisplayLists() {
-  const QList<QScreen*> screens = QGuiApplication::screens();
+namespace {
+
+// Laptop panels are the connectors named eDP, LVDS or DSI; every other output is external.
+const char* builtInOrExternal(const QScreen* screen) {
+  const QString n = screen->name();
+  return n.startsWith("eDP") || n.startsWith("LVDS") || n.startsWith("DSI") ? "built-in" : "external";
+}
+
+void logDisplays(const QList<QScreen*>& screens) {
   for (qsizetype i = 0; i < screens.size(); ++i)
     std::fprintf(stderr, "online display %d => id:%u %d x %d px %s\n", int(i), displayId(screens[i]),
-                 displayPixelsWide(screens[i]), displayPixelsHigh(screens[i]), screens[i]->name().toLocal8Bit().constData());
+                 displayPixelsWide(screens[i]), displayPixelsHigh(screens[i]), builtInOrExternal(screens[i]));
   std::fprintf(stderr, "\n");
+}
+
+}  // namespace
+
+void LWLogDisplayLists() {
+  const QList<QScreen*> online = QGuiApplication::screens();
+  logDisplays(online);
+  // The active list: one screen per mirror set (the first of those showing the same area).
+  QList<QScreen*> active;
+  for (QScreen* s : online) {
+    bool mirrorOfEarlier = false;
+    for (const QScreen* a : active) mirrorOfEarlier = mirrorOfEarlier || a->geometry() == s->geometry();
+    if (!mirrorOfEarlier) active.push_back(s);
+  }
+  logDisplays(active);
 }

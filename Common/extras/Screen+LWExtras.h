@@ -42,5 +42,6 @@ double displayRefreshRate(const QScreen* screen);
 // True when another screen shows the same part of the desktop (a mirrored output).
 bool displayIsInMirrorSet(const QScreen* screen);
 
-// Prints one line per screen to standard error, then a blank line.
+// Prints one line per online screen to standard error and a blank line, then the same for the
+// active screens (one per mirror set).
 void LWLogDisplayLists();

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <cmath>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
@@ -171,6 +172,26 @@ TEST_F(Window, CtrlAltBSwitchesTheBrightnessTabAndHoverShowsIndicators) {
   EXPECT_FALSE(bri->showsValueIndicator());
   EXPECT_FALSE(curve->showsValueIndicator());
   EXPECT_EQ(header->text(), "x,y\nOp\nr'g'b'\nrgb");
+}
+
+TEST_F(Window, TheBrightnessBandFollowsThePointerAlongTheCurveSlot) {
+  ASSERT_NE(openPhoto(), nullptr);
+  TintamarVC* vc = doc->windowController()->tintamarVC();
+  auto* curve = vc->view()->findChild<LWTenSegmentSlider*>("targetTenBriSlider");
+  ASSERT_NE(curve, nullptr);
+  auto& centre = LWNotificationCenter::defaultCenter();
+  centre.post("N_MouseMovedOverTenSegmentSliderThumbSlot", curve, {{"value", 0.5}});
+  EXPECT_EQ(vc->maskToShow(), 4);
+  EXPECT_NEAR(vc->highlightValues().brightness, 100 * std::pow(0.5, 2.2), 1e-9);
+  centre.post("N_MouseMovedOverTenSegmentSliderThumbSlot", curve, {});
+  EXPECT_EQ(vc->maskToShow(), 0);
+  vc->setMaskToShow(2);  // another mode shown: the slot changes nothing
+  centre.post("N_MouseMovedOverTenSegmentSliderThumbSlot", curve, {{"value", 0.5}});
+  EXPECT_EQ(vc->maskToShow(), 2);
+  QObject stranger;  // the same notification from another slider is not this one's
+  vc->setMaskToShow(0);
+  centre.post("N_MouseMovedOverTenSegmentSliderThumbSlot", &stranger, {{"value", 0.5}});
+  EXPECT_EQ(vc->maskToShow(), 0);
 }
 
 TEST_F(Window, RendersForAPersonToLookAt) {

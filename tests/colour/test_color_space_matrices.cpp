@@ -140,6 +140,16 @@ TEST(WorkingSpaces, MatrixFromChromaticitiesMapsOntoItsWhite) {
   EXPECT_NEAR(back[1], 0, 1e-6);
   LWRGBToXYZMatrixFromChromaticities(&M, &LWWorkingSpaces[kLWWorkingSpaceAdobeRGB1998]);
   expectMatrixNear(M, kAdobeRGB, 2e-4, "Adobe RGB row");
+
+  // A white whose y is 0 is taken as (0, 1, 0): RGB (1, 1, 1) maps onto it.
+  ColorSpaceChromaticities flat = LWWorkingSpaces[kLWWorkingSpaceSRGB];
+  flat.whitePoint[0] = 0.3;
+  flat.whitePoint[1] = 0.0;
+  LWRGBToXYZMatrixFromChromaticities(&M, &flat);
+  const ColorRecord w = LWApplyMatrixToRGBA(&M, ColorRecord{{1, 1, 1, 1}});
+  EXPECT_NEAR(w[0], 0, 1e-12);
+  EXPECT_NEAR(w[1], 1, 1e-12);
+  EXPECT_NEAR(w[2], 0, 1e-12);
 }
 
 struct ProfileCase {

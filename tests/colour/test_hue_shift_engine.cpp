@@ -563,7 +563,9 @@ TEST(HueShiftEngine, ExclusionMaskBytes) {
           if (m == 255) { EXPECT_EQ(o[c], f[c]); }
           if (m == 128) {
             const int lo = std::min(s[c], f[c]), hi = std::max(s[c], f[c]);
-            EXPECT_TRUE(o[c] >= lo - 256 && o[c] <= hi + 256) << bits << " bits";
+            // A blend in linear light lies between its ends, and so does its encoding (±1 rounding).
+            EXPECT_TRUE(o[c] >= lo - 1 && o[c] <= hi + 1) << bits << " bits: " << o[c] << " outside " << lo << ".." << hi;
+            if (hi - lo > 514) { EXPECT_TRUE(o[c] > lo + 1 && o[c] < hi - 1) << bits << " bits: " << o[c] << " is an end"; }
             if (bits == 8) { EXPECT_EQ(o[c] >> 8, ((s[c] >> 8) * 127 + (f[c] >> 8) * 128) / 255); }
           }
         }

@@ -235,15 +235,22 @@ struct FakeDropDelegate : LWFileDropDelegate {
   }
 };
 
-// Enters, then drops; answers whether the drop was accepted.
-bool dragAndDrop(LWFileDropView& view, const QMimeData& data, bool* entered = nullptr) {
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&view, &enter);
+// Enters `target` at `at`, moves, then drops there; answers whether the drop was accepted.
+bool dragAndDropOn(QWidget& target, QPoint at, LWFileDropView& view, const QMimeData& data, bool* entered = nullptr) {
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &enter);
   if (entered) *entered = enter.isAccepted() && view.dragInProgress();
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&view, &drop);
+  QDragMoveEvent move(at + QPoint(1, 0), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &move);
+  EXPECT_EQ(move.isAccepted(), enter.isAccepted());
+  QDropEvent drop(QPointF(at + QPoint(1, 0)), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&target, &drop);
   EXPECT_FALSE(view.dragInProgress());
   return drop.isAccepted();
+}
+
+bool dragAndDrop(LWFileDropView& view, const QMimeData& data, bool* entered = nullptr) {
+  return dragAndDropOn(view, QPoint(5, 5), view, data, entered);
 }
 
 }  // namespace
@@ -275,6 +282,50 @@ TEST(FileDropView, DropGate) {
   EXPECT_FALSE(dragAndDrop(view, two));  // more items than the count
   QCoreApplication::processEvents();
   EXPECT_EQ(delegate.takes, 1);
+}
+
+TEST(FileDropView, DropOnTheMarginBesideACentredImageReachesTheDelegate) {
+  Pane pane(QSize(300, 200));
+  pane.view->setImageReps({solidImage(100, 50, 10, 20, 30)});
+  pane.view->zoomToFactor(1, QPointF(50, 25));
+  QWidget* viewport = pane.area.viewport();
+  const QPoint margin(5, 5);
+  ASSERT_FALSE(pane.view->QWidget::geometry().contains(margin));  // the image is centred, smaller than the pane
+  FakeDropDelegate delegate;
+  pane.view->setDropDelegate(&delegate);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile("/tmp/photo.jpg")});
+
+  bool entered = false;
+  EXPECT_TRUE(dragAndDropOn(*viewport, margin, *pane.view, data, &entered));
+  EXPECT_TRUE(entered);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delegate.takes, 1);
+  EXPECT_TRUE(delegate.formats.contains("text/uri-list"));
+
+  // A drop on the image itself is taken once, not again through the viewport.
+  EXPECT_TRUE(dragAndDropOn(*pane.view, QPoint(10, 10), *pane.view, data));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delegate.takes, 2);
+
+  // The margin answers as the pane does: what the delegate refuses, or a pane taking no drops.
+  delegate.accept = false;
+  EXPECT_FALSE(dragAndDropOn(*viewport, margin, *pane.view, data, &entered));
+  EXPECT_FALSE(entered);
+  delegate.accept = true;
+  pane.view->setAcceptsDrop(false);
+  EXPECT_FALSE(dragAndDropOn(*viewport, margin, *pane.view, data));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delegate.takes, 2);
+
+  // Leaving the margin ends the drag's highlight.
+  pane.view->setAcceptsDrop(true);
+  QDragEnterEvent enter(margin, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &enter);
+  EXPECT_TRUE(pane.view->dragInProgress());
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(viewport, &leave);
+  EXPECT_FALSE(pane.view->dragInProgress());
 }
 
 TEST(FileDropView, WithoutDelegateTheTypesDecideAndNothingIsTaken) {

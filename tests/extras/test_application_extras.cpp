@@ -121,3 +121,16 @@ TEST(ScreenExtras, ScreensByIndexAndIdentifier) {
   EXPECT_EQ(first["width"].toInt(), displayPixelsWide(primaryScreen()));
   EXPECT_GT(first["width"].toInt(), 0);
 }
+
+TEST(ScreenExtras, DisplayListsLogTheOnlineThenTheActiveScreens) {
+  QScreen* s = primaryScreen();
+  ASSERT_TRUE(s);
+  const std::string line = "online display 0 => id:" + std::to_string(displayId(s)) + " " +
+                           std::to_string(displayPixelsWide(s)) + " x " + std::to_string(displayPixelsHigh(s)) +
+                           " px external\n";
+  testing::internal::CaptureStderr();
+  LWLogDisplayLists();
+  const std::string out = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(QGuiApplication::screens().size(), 1) << "the offscreen platform has one screen";
+  EXPECT_EQ(out, line + "\n" + line + "\n");
+}

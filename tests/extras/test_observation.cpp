@@ -59,6 +59,32 @@ TEST(Observation, KeyPathsRegisteredAndRemoved) {
   EXPECT_EQ(seen.size(), 2);
 }
 
+// An observer that names what it watches.
+class WatchingGamma : public QObject, public LWObservationListProvider {
+ public:
+  explicit WatchingGamma(Settings* s) : settings_(s) {}
+  LWObservationList objectsAndKeyPathsToObserve() const override { return {{settings_, {"gamma"}}}; }
+
+ private:
+  Settings* settings_;
+};
+
+TEST(Observation, TheObserversOwnListIsUsedWhenItProvidesOne) {
+  Settings settings;
+  WatchingGamma observer(&settings);
+  QObject plain;
+  QStringList seen;
+  auto record = [&](QObject*, const QString& keyPath) { seen << keyPath; };
+  registerObservedObjectsAndKeyPaths(&observer, record);
+  registerObservedObjectsAndKeyPaths(&plain, record);  // provides no list: watches nothing
+  settings.setGamma(2.2);
+  settings.setMode(3);
+  EXPECT_EQ(seen, QStringList{"gamma"});
+  unregisterObservedObjectsAndKeyPaths(&observer);
+  settings.setGamma(1.8);
+  EXPECT_EQ(seen, QStringList{"gamma"});
+}
+
 TEST(Observation, UserDefaultsByKey) {
   QTemporaryDir dir;
   UserDefaults defaults(dir.filePath("d.ini"));

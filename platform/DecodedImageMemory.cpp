@@ -1,0 +1,269 @@
+// The decoder helper's answer in shared memory: written by the helper, read and checked by the
+// program, which maps the pixel pages into its bitmaps instead of copying them.
+#include "DecodedImageMemory.h"
+
+#include "CheckedSize.h"
+#include "FileDescriptor.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'N', 'T', 'D', 'E', 'C', '1', 0};
+constexpr uint64_t kHeaderBytes = 4096;
+constexpr uint64_t kMaxDescriptionBytes = uint64_t(256) << 20;
+constexpr size_t kMaxErrorBytes = 2048;
+
+struct Header {
+  char magic[8];
+  int32_t code;
+  uint32_t pages;
+  uint64_t descriptionOffset;
+  uint64_t descriptionBytes;
+  char format[32];
+  uint32_t errorBytes;
+  char error[kMaxErrorBytes];
+};
+static_assert(sizeof(Header) <= kHeaderBytes);
+
+struct PageRecord {
+  int64_t pixelsWide, pixelsHigh, bitsPerSample, samplesPerPixel, bytesPerRow;
+  uint64_t bitmapFormat;
+  uint32_t hasAlpha, isPlanar;
+  uint64_t pixelOffset, pixelBytes;
+  double width, height;
+  uint64_t iccBytes;
+  uint32_t tagCount;
+  int32_t builtinSpace;  // builtinImageSpaceCode, or 0 when the ICC bytes follow
+};
+
+uint64_t pageSize() {
+  static const uint64_t size = uint64_t(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+uint64_t roundUp(uint64_t v, uint64_t to) { return (v + to - 1) / to * to; }
+
+class Writer {
+ public:
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  }
+  template <class T> void value(const T& v) { bytes(&v, sizeof v); }
+  void text(const std::string& s) {
+    value(uint32_t(s.size()));
+    bytes(s.data(), s.size());
+  }
+  std::vector<uint8_t> out;
+};
+
+class Reader {
+ public:
+  Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+  bool bytes(void* to, size_t n) {
+    if (n > n_ - at_) return false;
+    std::memcpy(to, p_ + at_, n);
+    at_ += n;
+    return true;
+  }
+  template <class T> bool value(T& v) { return bytes(&v, sizeof v); }
+  bool text(std::string& s, size_t max) {
+    uint32_t n = 0;
+    if (!value(n) || n > max || n > n_ - at_) return false;
+    s.assign(reinterpret_cast<const char*>(p_ + at_), n);
+    at_ += n;
+    return true;
+  }
+  const uint8_t* take(size_t n) {
+    if (n > n_ - at_) return nullptr;
+    const uint8_t* r = p_ + at_;
+    at_ += n;
+    return r;
+  }
+
+ private:
+  const uint8_t* p_;
+  size_t n_;
+  size_t at_ = 0;
+};
+
+// Written through a mapping, not write(): the helper may write no file, the memory file included.
+bool writeAll(int fd, const void* data, size_t size, uint64_t offset, void (*reserve)(uint64_t)) {
+  if (size == 0) return true;
+  const uint64_t start = offset / pageSize() * pageSize();
+  const uint64_t length = offset - start + size;
+  if (reserve) reserve(roundUp(length, pageSize()));
+  void* p = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(start));
+  if (p == MAP_FAILED) return false;
+  std::memcpy(static_cast<uint8_t*>(p) + (offset - start), data, size);
+  ::munmap(p, length);
+  return true;
+}
+
+ImageFileResult malformed(const std::string& name) {
+  return imageFileFailure(ImageFileError::DecoderStopped,
+                          "The decoder gave back a malformed answer for “" + name + "”.");
+}
+
+}  // namespace
+
+SharedPixelStore::SharedPixelStore(int fd, uint64_t capacity) : fd_(fd), capacity_(capacity), next_(kHeaderBytes) {}
+
+std::shared_ptr<BitmapImageRep> SharedPixelStore::create(const BitmapImageRep::Layout& layout,
+                                                         std::shared_ptr<const ColorSpace> space, std::string* error) {
+  // A throwaway bitmap checks the layout and gives its stride; the pixels go in the file.
+  BitmapImageRep::Layout l = layout;
+  const int64_t planes = l.isPlanar ? l.samplesPerPixel : 1;
+  const int64_t minRow = l.pixelsWide * (l.isPlanar ? 1 : l.samplesPerPixel) * (l.bitsPerSample / 8);
+  if (l.bytesPerRow == 0) l.bytesPerRow = minRow;
+  const auto bytes = checkedProduct({uint64_t(std::max<int64_t>(l.bytesPerRow, 0)),
+                                     uint64_t(std::max<int64_t>(l.pixelsHigh, 0)), uint64_t(std::max<int64_t>(planes, 0))});
+  if (!bytes || *bytes == 0 || *bytes > BitmapImageRep::kMaxPixelBytes) {
+    if (error) *error = "The image's pixel data is 4 GB or more, which is more than Tintamar can handle.";
+    return nullptr;
+  }
+  const uint64_t mapped = roundUp(*bytes, pageSize());
+  if (next_ + mapped > capacity_) {
+    if (error) *error = "Out of memory for the image's pixels.";
+    return nullptr;
+  }
+  if (reserve) reserve(mapped);
+  // MAP_POPULATE: the pages are made in one go, not one fault at a time while decoding.
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, off_t(next_));
+  if (p == MAP_FAILED) {
+    if (error) *error = "Out of memory for the image's pixels.";
+    return nullptr;
+  }
+  auto rep = BitmapImageRep::createMapped(l, std::move(space), static_cast<uint8_t*>(p), mapped, error);
+  if (!rep) return nullptr;
+  blocks_.push_back({rep->bitmapData(), next_});
+  next_ += mapped;
+  return rep;
+}
+
+uint64_t SharedPixelStore::offsetOf(const BitmapImageRep& rep) const {
+  for (const Block& b : blocks_)
+    if (b.data == rep.bitmapData()) return b.offset;
+  return 0;
+}
+
+bool writeDecodedImages(int fd, const ImageFileResult& result, const SharedPixelStore& store) {
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.code = int32_t(result.code);
+  const std::string error = result.error.substr(0, kMaxErrorBytes);
+  h.errorBytes = uint32_t(error.size());
+  std::memcpy(h.error, error.data(), error.size());
+  std::strncpy(h.format, result.format.c_str(), sizeof h.format - 1);
+
+  Writer w;
+  if (result.ok()) {
+    h.pages = uint32_t(result.images.size());
+    for (size_t i = 0; i < result.images.size(); ++i) {
+      const BitmapImageRep& rep = *result.images[i];
+      PageRecord r{};
+      r.pixelsWide = rep.pixelsWide();
+      r.pixelsHigh = rep.pixelsHigh();
+      r.bitsPerSample = rep.bitsPerSample();
+      r.samplesPerPixel = rep.samplesPerPixel();
+      r.bytesPerRow = rep.bytesPerRow();
+      r.bitmapFormat = rep.bitmapFormat();
+      r.hasAlpha = rep.hasAlpha();
+      r.isPlanar = rep.isPlanar();
+      r.pixelOffset = store.offsetOf(rep);
+      r.pixelBytes = rep.totalBytes();
+      r.width = rep.width();
+      r.height = rep.height();
+      r.builtinSpace = builtinImageSpaceCode(*rep.colorSpace());
+      static const std::vector<uint8_t> none;
+      const std::vector<uint8_t>& icc = r.builtinSpace ? none : rep.colorSpace()->iccData();
+      r.iccBytes = icc.size();
+      const ImageTextTags empty;
+      const ImageTextTags& tags = i < result.textTags.size() ? result.textTags[i] : empty;
+      r.tagCount = uint32_t(tags.size());
+      if (r.pixelOffset == 0) return false;
+      w.value(r);
+      w.bytes(icc.data(), icc.size());
+      for (const auto& [key, value] : tags) {
+        w.text(key);
+        w.text(value);
+      }
+    }
+  }
+  h.descriptionOffset = roundUp(store.end(), pageSize());
+  h.descriptionBytes = w.out.size();
+  return writeAll(fd, w.out.data(), w.out.size(), h.descriptionOffset, store.reserve) &&
+         writeAll(fd, &h, sizeof h, 0, store.reserve);
+}
+
+ImageFileResult readDecodedImages(int fd, const std::string& name) {
+  Header h{};
+  const uint64_t size = fileSize(fd);
+  if (size < kHeaderBytes || readAt(fd, &h, sizeof h, 0) != sizeof h || std::memcmp(h.magic, kMagic, sizeof kMagic) != 0)
+    return malformed(name);
+  h.format[sizeof h.format - 1] = 0;
+  if (h.code != int32_t(ImageFileError::None)) {
+    if (h.code < 0 || h.code > int32_t(ImageFileError::DecoderStopped) || h.errorBytes > kMaxErrorBytes)
+      return malformed(name);
+    ImageFileResult r = imageFileFailure(ImageFileError(h.code), std::string(h.error, h.errorBytes));
+    if (r.error.empty()) return malformed(name);
+    return r;
+  }
+  if (h.pages == 0 || h.descriptionBytes > kMaxDescriptionBytes || h.descriptionOffset < kHeaderBytes ||
+      h.descriptionOffset > size || h.descriptionBytes > size - h.descriptionOffset)
+    return malformed(name);
+  std::vector<uint8_t> description(h.descriptionBytes);
+  if (readAt(fd, description.data(), description.size(), h.descriptionOffset) != description.size())
+    return malformed(name);
+
+  ImageFileResult result;
+  result.format = h.format;
+  Reader in(description.data(), description.size());
+  for (uint32_t page = 0; page < h.pages; ++page) {
+    PageRecord r{};
+    if (!in.value(r) || r.iccBytes > description.size()) return malformed(name);
+    const uint8_t* icc = in.take(size_t(r.iccBytes));
+    if (!icc) return malformed(name);
+    ImageTextTags tags;
+    if (r.tagCount > 64) return malformed(name);
+    for (uint32_t t = 0; t < r.tagCount; ++t) {
+      std::string key, value;
+      if (!in.text(key, 256) || !in.text(value, 1 << 20)) return malformed(name);
+      tags[key] = std::move(value);
+    }
+    BitmapImageRep::Layout l;
+    l.pixelsWide = r.pixelsWide;
+    l.pixelsHigh = r.pixelsHigh;
+    l.bitsPerSample = r.bitsPerSample;
+    l.samplesPerPixel = r.samplesPerPixel;
+    l.bytesPerRow = r.bytesPerRow;
+    l.bitmapFormat = r.bitmapFormat;
+    l.hasAlpha = r.hasAlpha != 0;
+    l.isPlanar = r.isPlanar != 0;
+    // The pixels must lie whole in the file, after the header, on a page boundary.
+    if (r.pixelOffset < kHeaderBytes || r.pixelOffset % pageSize() != 0 || r.pixelBytes == 0 ||
+        r.pixelBytes > BitmapImageRep::kMaxPixelBytes || r.pixelOffset > size || r.pixelBytes > size - r.pixelOffset)
+      return malformed(name);
+    auto space = r.builtinSpace ? builtinImageSpace(r.builtinSpace)
+                                : r.iccBytes ? ColorSpace::fromICC(icc, size_t(r.iccBytes)) : nullptr;
+    if (!space) return malformed(name);
+    // MAP_POPULATE: the helper's pages are mapped in one go, not one fault at a time on first use.
+    void* p = ::mmap(nullptr, size_t(r.pixelBytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd,
+                     off_t(r.pixelOffset));
+    if (p == MAP_FAILED)
+      return imageFileFailure(ImageFileError::TooLarge, "There is not enough memory to open “" + name + "”.");
+    std::string why;
+    auto rep = BitmapImageRep::createMapped(l, std::move(space), static_cast<uint8_t*>(p), size_t(r.pixelBytes), &why);
+    if (!rep || rep->totalBytes() != r.pixelBytes) return malformed(name);
+    if (!(r.width > 0 && r.height > 0 && r.width < 1e12 && r.height < 1e12)) return malformed(name);
+    rep->setSize(r.width, r.height);
+    result.images.push_back(std::move(rep));
+    result.textTags.push_back(std::move(tags));
+  }
+  return result;
+}
