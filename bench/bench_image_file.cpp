@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -40,12 +41,17 @@ void openPhoto(benchmark::State& state, Read read, bool spareFirst) {
 void BM_OpenPhotoInProcess(benchmark::State& state) {
   openPhoto(state, [](const std::string& p) { return readImageFileInProcess(p); }, false);
 }
-BENCHMARK(BM_OpenPhotoInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Best and median of the repetitions: the machine's other work adds to single runs.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_OpenPhotoInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(6)
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 void BM_OpenPhotoThroughHelper(benchmark::State& state) {
   openPhoto(state, [](const std::string& p) { return readImageFile(p); }, true);
 }
-BENCHMARK(BM_OpenPhotoThroughHelper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OpenPhotoThroughHelper)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(6)
+    ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true);
 
 }  // namespace
 

@@ -133,7 +133,8 @@ std::shared_ptr<BitmapImageRep> SharedPixelStore::create(const BitmapImageRep::L
     return nullptr;
   }
   if (reserve) reserve(mapped);
-  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(next_));
+  // MAP_POPULATE: the pages are made in one go, not one fault at a time while decoding.
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, off_t(next_));
   if (p == MAP_FAILED) {
     if (error) *error = "Out of memory for the image's pixels.";
     return nullptr;
@@ -251,7 +252,9 @@ ImageFileResult readDecodedImages(int fd, const std::string& name) {
     auto space = r.builtinSpace ? builtinImageSpace(r.builtinSpace)
                                 : r.iccBytes ? ColorSpace::fromICC(icc, size_t(r.iccBytes)) : nullptr;
     if (!space) return malformed(name);
-    void* p = ::mmap(nullptr, size_t(r.pixelBytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, off_t(r.pixelOffset));
+    // MAP_POPULATE: the helper's pages are mapped in one go, not one fault at a time on first use.
+    void* p = ::mmap(nullptr, size_t(r.pixelBytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd,
+                     off_t(r.pixelOffset));
     if (p == MAP_FAILED)
       return imageFileFailure(ImageFileError::TooLarge, "There is not enough memory to open “" + name + "”.");
     std::string why;

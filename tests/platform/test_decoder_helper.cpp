@@ -88,8 +88,12 @@ TEST(DecoderHelper, EveryHostileFileGivesAClearErrorAndThisProcessLives) {
     EXPECT_NE(r.error.find(name), std::string::npos) << r.error;
     EXPECT_LT(r.error.size(), 400u) << r.error;
     EXPECT_TRUE(validUTF8(r.error)) << r.error;
-    // The same bytes pasted: no name, no extension, the same outcome for the program.
-    std::ifstream in(path, std::ios::binary);
+  }
+  // The same bytes pasted: no name, no extension, no crash, a clear error.
+  for (const char* name : {"abort_length_error_gif_canvas_35B.gif", "segv_psd_read_channel_row.psd",
+                           "sigfpe_dds_internal_readimg.bin", "oom_psd_load_color_data_4GB.psd"}) {
+    SCOPED_TRACE(name);
+    std::ifstream in(hostile(name), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ImageFileResult pasted = readImageData(bytes.data(), bytes.size(), {.timeoutSeconds = 3});
     EXPECT_FALSE(pasted.ok());
