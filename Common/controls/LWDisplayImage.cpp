@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QtConcurrent>
 #include <algorithm>
+#include <cmath>
 #include <lcms2.h>
 #include <mutex>
 
@@ -131,6 +132,8 @@ void LWDisplayImageCache::setImage(std::shared_ptr<const BitmapImageRep> rep) {
   source_ = QImage();
   halvings_.clear();
   scaled_ = QImage();
+  pending_ = QFuture<Scaling>();
+  pendingSize_ = QSize();
   transform_.reset();
 }
 
@@ -154,44 +157,136 @@ QImage LWDisplayImageCache::displayRegion(const QRect& rect) {
   return region;
 }
 
+namespace {
+
+// Resampling up to this many pixels is quick enough to do while a frame is drawn.
+constexpr int64_t kPixelsScaledAtOnce = 1 << 20;
+
+// The halvings below `base` down to the last one still at least `size`, then the copy at
+// `size` converted for display.
+LWDisplayImageCache::Scaling makeScaling(const QImage& base, QSize size, const LWDisplayTransform& transform) {
+  LWDisplayImageCache::Scaling made;
+  auto from = [&]() -> const QImage& { return made.halvings.empty() ? base : made.halvings.back(); };
+  while ((from().width() + 1) / 2 >= size.width() && (from().height() + 1) / 2 >= size.height()) {
+    QImage half = LWHalvedImage(from());
+    if (half.isNull()) break;
+    made.halvings.push_back(std::move(half));
+  }
+  // Less than a halving away: bilinear sampling, whose cost follows the size made.
+  made.scaled = from().size() == size && from().format() == QImage::Format_ARGB32_Premultiplied
+                    ? from()
+                    : LWSmoothScaledImage(from(), size);
+  if (!transform.isIdentity() && !made.scaled.isNull()) {
+    made.scaled.detach();
+    transform.apply(made.scaled);
+  }
+  return made;
+}
+
+}  // namespace
+
+QImage LWSmoothScaledImage(const QImage& image, QSize size) {
+  if (image.isNull() || size.isEmpty()) return {};
+  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  if (out.isNull()) return {};
+  const double ky = double(size.height()) / image.height();
+  const int bands = std::max(1, std::min(QThread::idealThreadCount(), size.height() / 64));
+  std::vector<std::pair<int, int>> ranges;
+  for (int i = 0; i < bands; ++i) ranges.emplace_back(size.height() * i / bands, size.height() * (i + 1) / bands);
+  uchar* outBits = out.bits();
+  const qsizetype outLine = out.bytesPerLine();
+  const uchar* inBits = image.constBits();
+  const qsizetype inLine = image.bytesPerLine();
+  const auto band = [&](const std::pair<int, int>& rows) {
+    // The rows the band samples, and two more each side, so its edges sample as the whole would.
+    const int y0 = std::max(0, int(std::floor(rows.first / ky)) - 2);
+    const int y1 = std::min(image.height(), int(std::ceil(rows.second / ky)) + 2);
+    const QImage part(inBits + y0 * inLine, image.width(), y1 - y0, inLine, image.format());
+    QImage dst(outBits + rows.first * outLine, size.width(), rows.second - rows.first, outLine, out.format());
+    QPainter painter(&dst);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(0, -rows.first);
+    painter.drawImage(QRectF(0, y0 * ky, size.width(), (y1 - y0) * ky), part);
+  };
+  if (bands == 1)
+    band(ranges.front());
+  else
+    QtConcurrent::blockingMap(ranges, band);
+  return out;
+}
+
+std::pair<const QImage*, size_t> LWDisplayImageCache::scalingBase(QSize size) const {
+  const QImage* from = &source_;
+  size_t level = 0;
+  while (level < halvings_.size() && (from->width() + 1) / 2 >= size.width() &&
+         (from->height() + 1) / 2 >= size.height())
+    from = &halvings_[level++];
+  return {from, level};
+}
+
+void LWDisplayImageCache::takeScaling(Scaling&& made, size_t level, QSize size) {
+  // Deeper halvings stay (together a third of the first): zooming back costs no halving again.
+  for (size_t i = 0; i < made.halvings.size(); ++i)
+    if (level + i >= halvings_.size()) halvings_.push_back(std::move(made.halvings[i]));
+  scaled_ = made.scaled.size() == size ? std::move(made.scaled) : QImage();
+}
+
 const QImage& LWDisplayImageCache::scaled(QSize size) {
   if (scaled_.size() == size && !scaled_.isNull()) return scaled_;
   scaled_ = QImage();
   const QImage& src = source();
   if (src.isNull() || size.isEmpty()) return scaled_;
-  // Halve while the next halving stays at least as large as the wanted size.
-  const QImage* from = &src;
-  size_t level = 0;
-  while ((from->width() + 1) / 2 >= size.width() && (from->height() + 1) / 2 >= size.height()) {
-    if (level >= halvings_.size()) {
-      QImage half = LWHalvedImage(*from);
-      if (half.isNull()) break;
-      halvings_.push_back(std::move(half));
-    }
-    from = &halvings_[level++];
-  }
-  // Deeper halvings stay (together a third of the first): zooming back costs no halving again.
-  if (from->size() == size && from->format() == QImage::Format_ARGB32_Premultiplied) {
-    scaled_ = *from;
-  } else {
-    // Less than a halving away: bilinear sampling, whose cost follows the size made, not the
-    // size of the (possibly whole) photograph it is made from.
-    scaled_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (scaled_.isNull()) return scaled_;
-    QPainter painter(&scaled_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint(0, 0), size), *from);
-  }
   if (!transform_) transform_ = std::make_unique<LWDisplayTransform>(rep_->colorSpace());
-  if (!transform_->isIdentity()) {
-    scaled_.detach();
-    transform_->apply(scaled_);
-  }
+  const auto [from, level] = scalingBase(size);
+  takeScaling(makeScaling(*from, size, *transform_), level, size);
   return scaled_;
+}
+
+const QImage& LWDisplayImageCache::scaledSoon(QSize size, QWidget* widget) {
+  if (scaled_.size() == size && !scaled_.isNull()) return scaled_;
+  if (pending_.isValid() && pending_.isFinished()) {
+    const bool wanted = pendingSize_ == size;
+    Scaling made = pending_.result();
+    const size_t level = pendingLevel_;
+    pending_ = QFuture<Scaling>();
+    pendingSize_ = QSize();
+    if (wanted) {
+      takeScaling(std::move(made), level, size);
+      if (!scaled_.isNull()) return scaled_;
+    }
+  }
+  const QImage& src = source();
+  if (src.isNull() || size.isEmpty()) return scaled(size);
+  const auto [from, level] = scalingBase(size);
+  const bool quick = (from->size() == size && from->format() == QImage::Format_ARGB32_Premultiplied) ||
+                     int64_t(from->width()) * from->height() <= kPixelsScaledAtOnce;
+  // The stand-in: the cached copy nearest in size (never the source, which may be in a format
+  // Qt scales slowly).
+  const QImage* standIn = nullptr;
+  const auto distance = [&](const QImage& image) { return std::abs(std::log(double(image.width()) / size.width())); };
+  if (!scaled_.isNull()) standIn = &scaled_;
+  for (const QImage& half : halvings_)
+    if (!standIn || distance(half) < distance(*standIn)) standIn = &half;
+  if (quick || !standIn) return scaled(size);
+  if (!pending_.isValid() || pendingSize_ != size) {
+    pending_ = QtConcurrent::run([base = *from, size, space = rep_->colorSpace()] {
+      const LWDisplayTransform transform(space);
+      return makeScaling(base, size, transform);
+    });
+    pendingSize_ = size;
+    pendingLevel_ = level;
+    if (widget)
+      pending_.then(widget, [target = QPointer<QWidget>(widget)](const QFuture<Scaling>&) {
+        if (target) target->update();
+      });
+  }
+  return *standIn;
 }
 
 void LWDisplayImageCache::dropScaled() {
   scaled_ = QImage();
   halvings_.clear();
+  pending_ = QFuture<Scaling>();
+  pendingSize_ = QSize();
 }

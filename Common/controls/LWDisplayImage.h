@@ -4,9 +4,12 @@
 
 #include "BitmapImageRep.h"
 
+#include <QFuture>
 #include <QImage>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 #include <memory>
 #include <vector>
 
@@ -16,6 +19,10 @@ QImage LWWrappedImage(const std::shared_ptr<const BitmapImageRep>& rep);
 
 // Half the size (rounded up), 2 x 2 pixels averaged, premultiplied ARGB32.
 QImage LWHalvedImage(const QImage& image);
+
+// The image at `size` (premultiplied ARGB32) by bilinear sampling, in bands of rows on the thread
+// pool; each band reads only the rows it needs, in the image's own format.
+QImage LWSmoothScaledImage(const QImage& image, QSize size);
 
 // Converts premultiplied ARGB32 pixels from a colour space to sRGB in place.
 class LWDisplayTransform {
@@ -47,16 +54,35 @@ class LWDisplayImageCache {
   // The whole image at exactly `deviceSize` pixels, in sRGB; made once per size from the
   // nearest larger halving (kept for later zooms). Only sizes smaller than the image are asked for.
   const QImage& scaled(QSize deviceSize);
+  // As scaled(), but when making that copy means resampling many pixels and something of this
+  // image is already cached, the copy is made off the GUI thread and the nearest cached one is
+  // answered meanwhile (the caller stretches it); `widget` is repainted when the copy is ready.
+  const QImage& scaledSoon(QSize deviceSize, QWidget* widget);
+  // Whether a copy is being made off the GUI thread.
+  bool scalingInBackground() const { return pending_.isValid() && pendingSize_.isValid(); }
   // Drops the scaled copy and the halvings (the zoom no longer needs them).
   void dropScaled();
 
   QSize scaledSize() const { return scaled_.size(); }
   size_t halvingCount() const { return halvings_.size(); }
 
+  // What one scaling made: the halvings it added after those it started from, and the copy.
+  struct Scaling {
+    std::vector<QImage> halvings;
+    QImage scaled;
+  };
+
  private:
+  // The cached image the scaling starts from (the source or a halving) and its halving level.
+  std::pair<const QImage*, size_t> scalingBase(QSize size) const;
+  void takeScaling(Scaling&& made, size_t level, QSize size);
+
   std::shared_ptr<const BitmapImageRep> rep_;
   QImage source_;
   std::unique_ptr<LWDisplayTransform> transform_;
   std::vector<QImage> halvings_;  // 1/2, 1/4, ... of the source
   QImage scaled_;
+  QFuture<Scaling> pending_;  // the copy being made off the GUI thread, for pendingSize_
+  QSize pendingSize_;
+  size_t pendingLevel_ = 0;
 };

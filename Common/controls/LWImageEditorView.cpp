@@ -68,12 +68,15 @@ void LWImageEditorView::setImageReps(ImageReps reps) {
                         old->height() == now->height();
   reps_ = std::move(reps);
   display_.setImage(now);
+  // With an image the pane covers what it paints; the empty state is drawn over the viewport.
+  setAttribute(Qt::WA_OpaquePaintEvent, now != nullptr);
   if (reps_.size() < 2 || !reps_[1]) overlay_.clear();
   QScrollArea* area = scrollArea();
   if (!now || !geometry().isValid()) {
     reps_.clear();
     display_.setImage(nullptr);
     overlay_.clear();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (area) area->setWidgetResizable(true);
     zoomedToFit_ = false;
     update();
@@ -241,6 +244,15 @@ void LWImageEditorView::paintEvent(QPaintEvent* event) {
   }
   const QRect dirty = event->rect() & rect();
   if (dirty.isEmpty()) return;
+  // The pane paints all it covers (nothing of the viewport shows through): what the image does
+  // not cover whole (a part of a point at its right and bottom edges) gets the viewport's background.
+  const QRectF image = geometry().widgetRectFromBitmap(QRectF(QPointF(0, 0), geometry().pixelSize));
+  const QRect covered(QPoint(0, 0), QSize(int(std::floor(image.width())), int(std::floor(image.height()))));
+  if (!covered.contains(dirty)) {
+    const QWidget* behind = parentWidget() ? parentWidget() : this;
+    const QBrush background = behind->palette().brush(behind->backgroundRole());
+    for (const QRect& r : QRegion(dirty).subtracted(QRegion(covered))) painter.fillRect(r, background);
+  }
   drawImage(painter, dirty);
   drawMask(painter, dirty);
   if (brushOutlineShown_) drawBrushOutline(painter);
@@ -278,9 +290,18 @@ void LWImageEditorView::drawImage(QPainter& painter, const QRect& dirty) {
                                                             LWNamedGreys::lightGrayColor(), 8));
   if (zoom_ * dpr < 1) {
     const QSize size = scaledDeviceSize(g, dpr);
-    const QImage& scaled = display_.scaled(size);
+    const QImage& scaled = display_.scaledSoon(size, this);
     if (scaled.isNull()) return;
-    blitAtDevicePixels(painter, scaled, dirty, dpr);
+    if (scaled.size() == size) {
+      blitAtDevicePixels(painter, scaled, dirty, dpr);
+      return;
+    }
+    // The copy at this zoom is still being made: a cached one of another size, stretched, until
+    // it is ready (a plain scaling, as costly as a copy).
+    const QRectF image = g.widgetRectFromBitmap(QRectF(QPointF(0, 0), g.pixelSize));
+    const double kx = scaled.width() / image.width(), ky = scaled.height() / image.height();
+    const QRectF part = QRectF(dirty) & image;
+    painter.drawImage(part, scaled, QRectF(part.x() * kx, part.y() * ky, part.width() * kx, part.height() * ky));
     return;
   }
   // One device pixel or more per image pixel: draw straight from the image's own pixels.
@@ -291,7 +312,10 @@ void LWImageEditorView::drawImage(QPainter& painter, const QRect& dirty) {
   if (region.isNull()) return;
   // The region is either the whole image or a converted copy of just `source`.
   const QRect from = region.size() == display_.source().size() ? source : QRect(QPoint(0, 0), source.size());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ <= 1);
+  // Whole device pixels per image pixel (1:1 at ratio 2 among them) stay crisp: each image pixel
+  // becomes a block of device pixels, which Qt also draws fastest.
+  const double perPixel = zoom_ * dpr;
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ < 1 && perPixel != std::round(perPixel));
   painter.drawImage(g.widgetRectFromBitmap(QRectF(source)), region, QRectF(from));
 }
 

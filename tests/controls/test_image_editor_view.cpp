@@ -1,6 +1,7 @@
 // The image pane in a shown scroll area: zoom and fit, the mask overlay by its pixels, the paint
 // cache, Copy's formats and the drop gate of its base class.
 #include "EditorFakes.h"
+#include "LWDisplayImage.h"
 #include "LWDragTypes.h"
 #include "LWFileDropView.h"
 #include "LWImageMimeData.h"
@@ -9,7 +10,9 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QElapsedTimer>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -170,6 +173,66 @@ TEST(ImageEditorView, PaintCacheKeepsOnlyWhatTheZoomNeeds) {
   pane.view->grab(QRect(0, 0, 10, 10));
   EXPECT_TRUE(pane.view->cachedScaledSize().isEmpty());
   EXPECT_EQ(pixelAt(pane.view, QPoint(500, 500)), qRgb(10, 200, 30));
+}
+
+TEST(ImageEditorView, ZoomStepOnALargeImageLandsOnTheRightPixelsBeforeAndAfterTheCopyIsReady) {
+  // Left half red, right half blue; large enough that the copy at 2/3 is made off the GUI thread.
+  auto image = solidImage(2048, 1024, 255, 0, 0);
+  for (int64_t y = 0; y < 1024; ++y)
+    for (int64_t x = 1024; x < 2048; ++x) {
+      uint8_t* p = image->bitmapData() + y * image->bytesPerRow() + 3 * x;
+      p[0] = 0, p[2] = 255;
+    }
+  Pane pane(QSize(300, 200));
+  pane.view->setImageReps({image});
+  pane.view->grab(QRect(0, 0, 4, 4));  // the copy at fit, and the halvings on the way to it
+  pane.view->zoomToFactor(2.0 / 3, QPointF(1024, 512));
+  // The boundary lies at 1024 x 2/3 = 682.7 points; whatever is shown, it shows it there.
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(pixelAt(pane.view, QPoint(678, 300)), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(pane.view, QPoint(687, 300)), qRgb(0, 0, 255));
+    EXPECT_EQ(pixelAt(pane.view, QPoint(2, 2)), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelAt(pane.view, QPoint(1362, 680)), qRgb(0, 0, 255));
+  };
+  check("a cached copy stretched");
+  QElapsedTimer waited;
+  waited.start();
+  while (pane.view->cachedScaledSize() != QSize(1366, 683) && waited.elapsed() < 20000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    pane.view->grab(QRect(0, 0, 4, 4));
+  }
+  ASSERT_EQ(pane.view->cachedScaledSize(), QSize(1366, 683));
+  check("the copy made for this zoom");
+  // Back to fit: the halving kept from before is used at once.
+  pane.view->zoomToFit();
+  pane.view->grab(QRect(0, 0, 4, 4));
+  EXPECT_EQ(pane.view->cachedScaledSize(), QSize(300, 150));
+}
+
+TEST(DisplayImage, SmoothScalingInBandsMatchesOneDrawing) {
+  // A pattern that changes on every row and column, so a band reading the wrong rows shows.
+  QImage image(300, 1000, QImage::Format_RGB888);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, (x ^ y) & 255));
+  const QSize size(200, 700);
+  QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+  {
+    QPainter painter(&whole);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(0, 0), size), image);
+  }
+  const QImage banded = LWSmoothScaledImage(image, size);
+  ASSERT_EQ(banded.size(), size);
+  int worst = 0;
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      const QRgb a = banded.pixel(x, y), b = whole.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                        std::abs(qBlue(a) - qBlue(b))});
+    }
+  EXPECT_LE(worst, 1);
 }
 
 TEST(ImageEditorView, CopyOffersTokenFileAndExportData) {
