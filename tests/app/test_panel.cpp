@@ -3,6 +3,7 @@
 #include "ControllerFixture.h"
 
 #include "LWCircularSlider.h"
+#include "LWSliderValueField.h"
 #include "LWTenSegmentSlider.h"
 #include "TintamarPanel.h"
 
@@ -22,6 +23,8 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QTest>
+#include <cmath>
 
 namespace {
 
@@ -155,6 +158,50 @@ TEST_F(PanelTest, SlidersWriteThroughTheirBindingsAndFollowTheController) {
   vc->waitForCurrentResult();
   EXPECT_DOUBLE_EQ(fake.shifts.back().targetHue, 0.25);
   EXPECT_DOUBLE_EQ(fake.shifts.back().targetSatModifier, 0.5);
+}
+
+// Up and Down in the two hue fields step the controller's hue through the rings' bindings,
+// one degree or ten with Shift, wrapping at the ends of the turn.
+TEST_F(PanelTest, ArrowKeysInTheHueFieldsStepAndWrapTheHue) {
+  load();
+  auto* hue = child<LWCircularSlider>("hueSlider");
+  auto* targetHue = child<LWCircularSlider>("targetHueSlider");
+  ASSERT_TRUE(hue && targetHue && hue->valueField() && targetHue->valueField());
+  panel->show();
+  EXPECT_TRUE(hue->valueField()->isVisible());
+  EXPECT_TRUE(targetHue->valueField()->isVisible());
+  struct Case {
+    double startDegrees;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    double endDegrees;
+  };
+  const Case cases[] = {
+      {359.5, Qt::Key_Up, Qt::NoModifier, 0.5},   {359.9, Qt::Key_Up, Qt::NoModifier, 0.9},
+      {5.0, Qt::Key_Down, Qt::ShiftModifier, 355}, {0.0, Qt::Key_Down, Qt::NoModifier, 359},
+      {180.0, Qt::Key_Up, Qt::ShiftModifier, 190},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startDegrees);
+    vc->setTargetHue(c.startDegrees / 360);
+    QTest::keyClick(targetHue->valueField(), c.key, c.modifiers);
+    EXPECT_NEAR(vc->targetHue() * 360, c.endDegrees, 1e-3);
+    EXPECT_EQ(targetHue->valueField()->text(), LWSliderValueField::textForDegrees(c.endDegrees));
+
+    RangeValues range = vc->settings().sourceHueValues;
+    const double width = 10.0 / 360;
+    range.middle = c.startDegrees / 360;
+    range.lower = range.middle - width, range.upper = range.middle + width;
+    range.lowerFalloff = range.lower - width, range.upperFalloff = range.upper + width;
+    vc->setSourceHueValues(dictionaryFromRange(range));
+    QTest::keyClick(hue->valueField(), c.key, c.modifiers);
+    const double middle = vc->settings().sourceHueValues.middle * 360;
+    EXPECT_NEAR(std::fmod(middle + 360, 360), c.endDegrees, 1e-3);
+  }
+  // Other keys stay with the field.
+  vc->setTargetHue(0.25);
+  QTest::keyClick(targetHue->valueField(), Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(vc->targetHue(), 0.25);
 }
 
 // Run with --gtest_also_run_disabled_tests: PNGs under /tmp/13/ at ratios 1 and 2, light and dark.
