@@ -4,6 +4,7 @@
 #include "Bindings.h"
 #include "LWCircularSlider.h"
 #include "LWTenSegmentSlider.h"
+#include "SliderColors.h"
 #include "TintamarVC.h"
 #include "ui_TintamarPanel.h"
 
@@ -269,7 +270,46 @@ void TintamarPanel::bindSliders() {
   giveModel();
   connect(vc, &TintamarVC::derivedStructuresInstalled, this, giveGamut);
   connect(vc, &TintamarVC::colorSpaceModelChanged, this, giveModel);
+  // The colour slots give the ring the controller's hue first: a key-path observer reconnects on
+  // every change, so the binding's own push may come after them.
+  connect(vc, &TintamarVC::sourceHueValuesChanged, this, &TintamarPanel::updateSourceSatAndBriSliderColors);
+  connect(vc, &TintamarVC::targetHueChanged, this, &TintamarPanel::updateTargetSatAndBriSliderColors);
+  connect(vc, &TintamarVC::derivedStructuresInstalled, this, &TintamarPanel::redrawSliders);
+  connect(vc, &TintamarVC::colorSpaceModelChanged, this, &TintamarPanel::redrawSliders);
+  updateSourceSatAndBriSliderColors();
+  updateTargetSatAndBriSliderColors();
   setUndoManager(vc->undoManager());
+}
+
+void TintamarPanel::updateSourceSatAndBriSliderColors() {
+  if (controller_) ui_->hueSlider->takeValues(controller_->sourceHueValues());
+  const SaturationAndBrightnessColors c = sliderColorsForHue(hueOfColor(ui_->hueSlider->saturatedSRGBforValue()));
+  ui_->satSlider->setLowerColor(c.satLower);
+  ui_->satSlider->setUpperColor(c.satUpper);
+  ui_->briSlider->setLowerColor(c.briLower);
+  ui_->briSlider->setMiddleColor(c.briMiddle);
+  ui_->briSlider->setUpperColor(c.briUpper);
+}
+
+void TintamarPanel::updateTargetSatAndBriSliderColors() {
+  if (controller_) ui_->targetHueSlider->takeMiddleValue(controller_->targetHue());
+  const SaturationAndBrightnessColors c =
+      sliderColorsForHue(hueOfColor(ui_->targetHueSlider->saturatedSRGBforValue()));
+  ui_->targetSatSlider->setLowerColor(c.satLower);
+  ui_->targetSatSlider->setUpperColor(c.satUpper);
+  ui_->targetBriSlider->setLowerColor(c.briLower);
+  ui_->targetBriSlider->setMiddleColor(c.briMiddle);
+  ui_->targetBriSlider->setUpperColor(c.briUpper);
+  ui_->targetTenBriSlider->setLowerColor(c.briLower);
+  ui_->targetTenBriSlider->setMiddleColor(c.briMiddle);
+  ui_->targetTenBriSlider->setUpperColor(c.briUpper);
+}
+
+void TintamarPanel::redrawSliders() {
+  ui_->hueSlider->update();
+  updateSourceSatAndBriSliderColors();
+  ui_->targetHueSlider->update();
+  updateTargetSatAndBriSliderColors();
 }
 
 void TintamarPanel::setUndoManager(UndoManager* undoManager) {

@@ -33,6 +33,10 @@ class TintamarPanel : public QWidget {
   void setUndoManager(UndoManager* undoManager);
   // The save sheet: window-modal, made on first use.
   QDialog* selectionSetSaveSheet();
+  // The saturation and brightness bars take the hue of their ring (the selected or the target hue).
+  void updateSourceSatAndBriSliderColors();
+  void updateTargetSatAndBriSliderColors();
+  void redrawSliders();
 
  private:
   void chooseSelectionSetFromPopup(int index);

@@ -5,6 +5,7 @@
 #include "LWCircularSlider.h"
 #include "LWSliderValueField.h"
 #include "LWTenSegmentSlider.h"
+#include "SliderColors.h"
 #include "TintamarPanel.h"
 
 #include <QApplication>
@@ -202,6 +203,68 @@ TEST_F(PanelTest, ArrowKeysInTheHueFieldsStepAndWrapTheHue) {
   vc->setTargetHue(0.25);
   QTest::keyClick(targetHue->valueField(), Qt::Key_Left);
   EXPECT_DOUBLE_EQ(vc->targetHue(), 0.25);
+}
+
+// The bars' colours as HSB: a pale grey to the full colour, black through it to white.
+TEST(SliderColors, PaleGreyToFullColourAndBlackThroughItToWhite) {
+  struct Case {
+    double hue;
+    QColor full;
+  };
+  const Case cases[] = {{0.0, QColor(255, 0, 0)},     {1.0 / 3, QColor(0, 255, 0)}, {0.5, QColor(0, 255, 255)},
+                        {2.0 / 3, QColor(0, 0, 255)}, {1.0, QColor(255, 0, 0)},     {-1.0 / 6, QColor(255, 0, 255)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hue);
+    const SaturationAndBrightnessColors colors = sliderColorsForHue(c.hue);
+    EXPECT_EQ(colors.satLower.toRgb(), QColor::fromRgbF(0.69f, 0.69f, 0.69f));
+    EXPECT_EQ(colors.satUpper.toRgb(), c.full);
+    EXPECT_EQ(colors.briLower.toRgb(), QColor(0, 0, 0));
+    EXPECT_EQ(colors.briMiddle.toRgb(), c.full);
+    EXPECT_EQ(colors.briUpper.toRgb(), QColor(255, 255, 255));
+  }
+  EXPECT_EQ(hueOfColor(QColor(128, 128, 128)), 0.0);  // a grey has no hue
+  EXPECT_NEAR(hueOfColor(QColor(0, 0, 255)), 2.0 / 3, 1e-4);
+}
+
+// The saturation and brightness bars follow the hue of their ring: the selection's and the target's.
+TEST_F(PanelTest, BarsTakeTheHueOfTheirRing) {
+  load();
+  auto* hue = child<LWCircularSlider>("hueSlider");
+  auto* targetHue = child<LWCircularSlider>("targetHueSlider");
+  auto* sat = child<LWCircularSlider>("satSlider");
+  auto* bri = child<LWCircularSlider>("briSlider");
+  auto* targetSat = child<LWCircularSlider>("targetSatSlider");
+  auto* targetBri = child<LWCircularSlider>("targetBriSlider");
+  auto* curve = child<LWTenSegmentSlider>("targetTenBriSlider");
+  ASSERT_TRUE(hue && targetHue && sat && bri && targetSat && targetBri && curve);
+  auto expectFullColour = [](const QColor& ring, const QColor& full) {
+    EXPECT_NEAR(hueOfColor(full), hueOfColor(ring), 1e-3);
+    EXPECT_NEAR(full.hsvSaturationF(), 1.0, 1e-3);
+    EXPECT_NEAR(full.valueF(), 1.0, 1e-3);
+  };
+  for (double h : {0.1, 0.45, 0.8}) {
+    SCOPED_TRACE(h);
+    vc->setTargetHue(h);
+    const QColor ring = targetHue->saturatedSRGBforValue();
+    expectFullColour(ring, targetSat->upperColor());
+    expectFullColour(ring, targetBri->middleColor());
+    expectFullColour(ring, curve->middleColor());
+    EXPECT_EQ(curve->lowerColor().toRgb(), QColor(0, 0, 0));
+    EXPECT_EQ(targetBri->upperColor().toRgb(), QColor(255, 255, 255));
+
+    RangeValues range = vc->settings().sourceHueValues;
+    const double shift = h - range.middle;
+    for (double* v : {&range.lowerFalloff, &range.lower, &range.middle, &range.upper, &range.upperFalloff}) *v += shift;
+    vc->setSourceHueValues(dictionaryFromRange(range));
+    expectFullColour(hue->saturatedSRGBforValue(), sat->upperColor());
+    expectFullColour(hue->saturatedSRGBforValue(), bri->middleColor());
+    EXPECT_EQ(sat->lowerColor().toRgb(), QColor::fromRgbF(0.69f, 0.69f, 0.69f));
+  }
+  // Different hues give different bars (the rings are not all grey).
+  vc->setTargetHue(0.1);
+  const QColor first = targetSat->upperColor();
+  vc->setTargetHue(0.6);
+  EXPECT_NE(first.toRgb(), targetSat->upperColor().toRgb());
 }
 
 // Run with --gtest_also_run_disabled_tests: PNGs under /tmp/13/ at ratios 1 and 2, light and dark.
