@@ -5,6 +5,8 @@
 #include "Image+BitmapImageRep.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QWidget>
 #include <QtConcurrent>
 #include <algorithm>
 #include <cmath>

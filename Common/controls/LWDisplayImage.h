@@ -6,12 +6,12 @@
 
 #include <QFuture>
 #include <QImage>
-#include <QPointer>
 #include <QRect>
 #include <QSize>
-#include <QWidget>
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 // The bitmap as a QImage over its own bytes (8-bit grey, RGB, RGBA in either alpha form),
 // keeping the bitmap alive; any other layout is converted into a new image. Null when neither works.
@@ -58,8 +58,6 @@ class LWDisplayImageCache {
   // image is already cached, the copy is made off the GUI thread and the nearest cached one is
   // answered meanwhile (the caller stretches it); `widget` is repainted when the copy is ready.
   const QImage& scaledSoon(QSize deviceSize, QWidget* widget);
-  // Whether a copy is being made off the GUI thread.
-  bool scalingInBackground() const { return pending_.isValid() && pendingSize_.isValid(); }
   // Drops the scaled copy and the halvings (the zoom no longer needs them).
   void dropScaled();
 
