@@ -1,4 +1,5 @@
 // Conversions between a range slider's values and its range dictionary.
+// A dictionary without a middle gets the middle of its bounds; a missing value reads as zero.
 #include "RangeValues.h"
 
 #include "LWCircularSliderModel.h"
