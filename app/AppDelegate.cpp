@@ -1,4 +1,5 @@
 // Launch, the application-wide actions and quitting.
+// Every part's defaults are registered here before the first window opens.
 #include "AppDelegate.h"
 
 #include "Artwork.h"

@@ -1,4 +1,5 @@
 // Artwork from the resource file, rendered with QSvgRenderer; an icon engine renders on demand.
+// Drawn afresh at each size and pixel ratio rather than scaled from a bitmap; disabled icons fade.
 #include "Artwork.h"
 
 #include <QBrush>

@@ -1,4 +1,5 @@
 // The window's pane layout table.
+// Stacked: source above result, each over its bar. Side by side: result left, source right.
 #include "EditorLayout.h"
 
 #include <algorithm>

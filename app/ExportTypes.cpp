@@ -1,4 +1,5 @@
 // The export table.
+// One row per tag: its type identifier, extension and file type; every row shares the encoder settings.
 #include "ExportTypes.h"
 
 #include "DocumentTypes.h"

@@ -1,4 +1,5 @@
 // Picking rules over the periodic helpers of the colour maths.
+// Hues wrap, so edges are compared the short way round and an arrow-key step wraps into 0...1.
 #include "HuePicking.h"
 
 #include "LWColorMath.h"

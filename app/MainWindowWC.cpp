@@ -1,4 +1,5 @@
 // The document window: construction, layout, bars, menus, keys, picks and results.
+// The window's single-key shortcuts go to its controller; closing it asks the document first.
 #include "MainWindowWC.h"
 
 #include "AppDelegate.h"

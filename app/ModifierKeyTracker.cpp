@@ -1,4 +1,5 @@
 // Key tracking through an application event filter installed while the window is active.
+// A space pressed in a text field, spin box, button or combo box is that widget's, not the panes'.
 #include "ModifierKeyTracker.h"
 
 #include "LWNotificationCenter.h"

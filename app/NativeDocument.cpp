@@ -1,4 +1,5 @@
 // Writing and reading the native multi-page TIFF.
+// A save is checked on disk before it replaces the file; a damaged mask page is left out on reading.
 #include "NativeDocument.h"
 
 #include "ImageEncoder.h"

@@ -1,4 +1,5 @@
 // The pop-over's placement and its outline with the arrow.
+// The panel sits above its button when there is room, else below, and is kept inside the window.
 #include "PopoverOverlay.h"
 
 #include <QPainter>

@@ -1,4 +1,5 @@
 // The spinner's drawing: spokes fading behind the leading one, in the palette's text colour.
+// It lets the mouse through to the panes beneath, and shows only while it spins.
 #include "ProgressSpinner.h"
 
 #include <QPainter>

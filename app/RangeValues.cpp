@@ -1,5 +1,8 @@
 // Conversions between a range slider's values and its range dictionary.
+// A dictionary without a middle gets the middle of its bounds; a missing value reads as zero.
 #include "RangeValues.h"
+
+#include "LWCircularSliderModel.h"
 
 #include <cmath>
 
@@ -14,17 +17,6 @@ double number(const QVariantMap& d, const char* key, bool* present = nullptr) {
   return ok ? v : 0.0;
 }
 
-// The middle of [lower, upper] on a unit period: upper is raised by whole turns until it is not
-// below lower (in closed form, so a huge value ends at once).
-double middleOf(double lower, double upper) {
-  double m = upper;
-  if (std::isfinite(m) && std::isfinite(lower) && lower > m) m += std::ceil(lower - m);
-  m = (m + lower) / 2.0;
-  if (!std::isfinite(m)) return m;
-  m -= std::floor(m);
-  return m >= 1.0 ? 0.0 : m;
-}
-
 }  // namespace
 
 RangeValues rangeFromDictionary(const QVariantMap& d) {
@@ -35,7 +27,7 @@ RangeValues rangeFromDictionary(const QVariantMap& d) {
   r.lowerFalloff = number(d, "lowerFalloff");
   bool hasMiddle = false;
   r.middle = number(d, "middle", &hasMiddle);
-  if (!hasMiddle) r.middle = middleOf(r.lower, r.upper);
+  if (!hasMiddle) r.middle = CircularSliderModel::middleForLowerUpper(r.lower, r.upper);
   return r;
 }
 

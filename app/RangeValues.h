@@ -14,8 +14,8 @@ struct RangeValues {
   bool operator==(const RangeValues&) const = default;
 };
 
-// Each key's number (a missing or non-numeric key reads 0). A missing "middle" is the middle of
-// lower and upper on a unit period, wrapped into [0, 1).
+// Each key's number (a missing or non-numeric key reads 0). A missing "middle" is the range
+// slider's own: the midpoint going up from lower to upper, wrapped only when lower lies above upper.
 RangeValues rangeFromDictionary(const QVariantMap& dictionary);
 // The five values under the five keys.
 QVariantMap dictionaryFromRange(const RangeValues& range);

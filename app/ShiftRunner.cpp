@@ -1,4 +1,5 @@
 // The shift worker thread and its hand-over to the GUI thread.
+// One long-lived thread waits for work; the destructor drops what is pending and joins it.
 #include "ShiftRunner.h"
 
 #include <QMetaObject>

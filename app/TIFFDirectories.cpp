@@ -1,4 +1,5 @@
 // Walking TIFF directories: every offset and count is checked against the data before use.
+// A directory seen twice ends the walk, so a looping chain cannot hang it; BigTIFF is not walked.
 #include "TIFFDirectories.h"
 
 #include <set>

@@ -1,4 +1,5 @@
 // The engine's builders and shift, and the global thread pool as their starter.
+// What a window uses outside tests; an image without a colour space is taken as sRGB.
 #include "TintamarBuilders.h"
 
 #include "BitmapImageRep+ColorTable.h"

@@ -1,4 +1,5 @@
 // Building the panel from its Designer file and wiring its controls to the controller.
+// The selection-set menu, its save sheet and manage page, and the sliders are wired here too.
 #include "TintamarPanel.h"
 
 #include "Bindings.h"

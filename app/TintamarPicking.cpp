@@ -1,4 +1,5 @@
 // Picks over the view controller's range settings.
+// Picks widen, narrow or move the selected hues, set the target hue, and fill the read-out.
 #include "TintamarPicking.h"
 
 #include "BitmapImageRep+PixelAccess.h"

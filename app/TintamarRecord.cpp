@@ -1,4 +1,5 @@
 // Filling the hue-shift record from the settings and the derived structures.
+// Display mode 1 swaps in its own target hue and neutral modifiers in place of the user's.
 #include "TintamarRecord.h"
 
 #include "LWColorGamut.h"

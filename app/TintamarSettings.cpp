@@ -1,4 +1,5 @@
 // The brightness curve between its eleven values and its dictionary form.
+// A missing or non-numeric key keeps the default curve value at that point.
 #include "TintamarSettings.h"
 
 QString curveKey(int index) { return QStringLiteral("thumb_%1").arg(index * 10, 3, 10, QLatin1Char('0')); }

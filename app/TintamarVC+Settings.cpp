@@ -1,4 +1,5 @@
 // The view controller's undoable setters, the parameter block, the presets and the tools.
+// Each setter keeps its value usable by the engine and registers an undo step under its name.
 #include "TintamarVC.h"
 
 #include "LWNotificationCenter.h"

@@ -1,4 +1,5 @@
 // The update check over Qt Network, and its answers as message boxes.
+// Only web addresses are fetched, never redirected to a less safe one, and the answer's size is capped.
 #include "Updater.h"
 
 #include "UserDefaults.h"

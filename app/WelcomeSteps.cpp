@@ -1,4 +1,5 @@
 // The welcome assistant's step rules.
+// Reaching the last step turns the assistant off for later launches; the next start resumes there.
 #include "WelcomeSteps.h"
 
 #include "UserDefaults.h"

@@ -1,4 +1,5 @@
 // The window's side of the image panes' interfaces.
+// Picks in either pane sample the source image; the rest is handed on to the controller and document.
 #include "WindowEditorBridge.h"
 
 #include "BitmapImageRep+HueShiftTrace.h"

@@ -1,4 +1,5 @@
 // The window shortcut decision.
+// Auto-repeat never fires a shortcut; the keypad flag does not count as a modifier.
 #include "WindowShortcuts.h"
 
 WindowShortcut windowShortcutForKey(int key, const QString& text, Qt::KeyboardModifiers modifiers, bool autoRepeat) {

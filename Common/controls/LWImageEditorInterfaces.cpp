@@ -1,4 +1,5 @@
 // What an image pane asks of the objects around it: the one default, the user's export type.
+// The rest of these interfaces are abstract; the document window's objects implement them.
 #include "LWImageEditorInterfaces.h"
 
 #include "UserDefaults.h"

@@ -1,4 +1,5 @@
 // One undo group per mouse press of a control, on the undo manager of the control's document.
+// A whole drag then undoes as one step; the group closes on release or when the control goes.
 #pragma once
 
 #include <QPointer>

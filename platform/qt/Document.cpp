@@ -1,4 +1,5 @@
 // The document's state, its atomic saves and its revert, and the save flows that ask the user.
+// A failed or unverified write leaves the file on disk as it was.
 #include "Document.h"
 
 #include "DocumentController.h"

@@ -1,4 +1,5 @@
 // The document type table and content sniffing.
+// Sniffing reads only the first 16 bytes; anything it does not know is a plain image.
 #include "DocumentTypes.h"
 
 #include <QFile>

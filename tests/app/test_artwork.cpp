@@ -1,4 +1,5 @@
 // Every image the window loads by name exists and draws at both pixel ratios; the icon is sharp.
+// The application icon is checked at 1024 pixels with clear corners, beside the linen tiles.
 #include "Artwork.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 // The settings as undoable properties, the engine record they make, the presets and the tools.
+// Each test gets its own controller and undo manager, so none leans on another's steps.
 #include "ControllerFixture.h"
 
 #include "LWNotificationCenter.h"

@@ -72,6 +72,28 @@ TEST_F(ControllerTest, EverySettingSurvivesWriteReadApply) {
   EXPECT_EQ(other.hexEncodedStringFromHueShiftParameters(), block);
 }
 
+// The block stores no middle: a bar range collapsed at an end must reopen where it was, not with
+// its middle wrapped to the other end of the bar.
+TEST(ParameterBlock, RangesCollapsedAtAnEndKeepTheirMiddle) {
+  struct Case { RangeValues range; double middle; };
+  const Case cases[] = {
+      {{1.0, 1.0, 1.0, 1.0, 1.0}, 1.0},
+      {{0.0, 0.0, 0.0, 0.0, 0.0}, 0.0},
+      {{1.0, 1.0, 0.9, 0.8, 0.7}, 0.9},
+  };
+  for (const Case& c : cases) {
+    TintamarSettings s;
+    s.sourceSatValues = c.range;
+    s.sourceBriValues = c.range;
+    const auto read = settingsFromParameterBlock(parameterBlockFromSettings(s));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->sourceSatValues.middle, c.middle);
+    EXPECT_EQ(read->sourceBriValues.middle, c.middle);
+    EXPECT_EQ(read->sourceSatValues.lower, c.range.lower);
+    EXPECT_EQ(read->sourceSatValues.upper, c.range.upper);
+  }
+}
+
 TEST(ParameterBlock, TransientDisplayModeFourIsStoredAsZero) {
   TintamarSettings s;
   s.maskToShow = 4;

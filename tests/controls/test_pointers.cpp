@@ -1,4 +1,5 @@
 // The program's own pointers come from its resources, with their hot spots.
+// The shadow drawn beneath a pointer is checked too, at pixel ratio two.
 #include "Cursor+LWExtras.h"
 
 #include <gtest/gtest.h>

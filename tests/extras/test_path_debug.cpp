@@ -1,4 +1,5 @@
 // The path-walk debugging callbacks: the segment lands flipped about the origin, in its colour.
+// The segments are stroked on a small image and its pixels read back.
 #include "LWPathDebug.h"
 
 #include <QImage>

@@ -1,4 +1,5 @@
 // Fuzz target: ICC profile bytes from files, parsed into a colour space and asked what it is.
+// An accepted profile must hold together and come back unchanged from its own bytes.
 #include "ColorSpace.h"
 
 #include <cstddef>
