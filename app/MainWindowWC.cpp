@@ -25,6 +25,7 @@
 #include "PopoverOverlay.h"
 #include "MainWindowDoc.h"
 #include "ProgressSpinner.h"
+#include "ShadowDivider.h"
 #include "TintamarPicking.h"
 #include "TintamarVC.h"
 #include "UndoManager.h"
@@ -282,6 +283,11 @@ void MainWindowWC::buildWindow() {
   controls_->setWidgetResizable(true);
   controls_->setFrameShape(QFrame::NoFrame);
   controls_->setWidget(vc_->view(controls_));
+  shadowDivider_ = new ShadowDivider(false, controls_);
+  shadowFlippedDivider_ = new ShadowDivider(true, controls_);
+  auto* controlsWatcher = new ResizeWatcher(controls_, [this] { layoutShadowDividers(); });
+  controls_->viewport()->installEventFilter(controlsWatcher);
+  controls_->widget()->installEventFilter(controlsWatcher);
   split_->addWidget(imagesPane_);
   split_->addWidget(controls_);
   split_->setStretchFactor(0, 1);
@@ -391,6 +397,20 @@ void MainWindowWC::layoutSubviews() {
   QRect s(QPoint(0, 0), spinner_->size());
   s.moveCenter(frames_.resultScroll.center());
   spinner_->move(s.topLeft());
+  layoutShadowDividers();
+}
+
+void MainWindowWC::layoutShadowDividers() {
+  if (!shadowDivider_) return;
+  const QRect v = controls_->viewport()->geometry();
+  shadowDivider_->setGeometry(v.left(), v.top(), v.width(), ShadowDivider::kHeight);
+  shadowFlippedDivider_->setGeometry(v.left(), v.bottom() + 1 - ShadowDivider::kHeight, v.width(), ShadowDivider::kHeight);
+  shadowDivider_->raise();
+  shadowFlippedDivider_->raise();
+  QWidget* panel = controls_->widget();
+  const double alpha = shadowDividerOpacity(v.height(), panel ? panel->height() : 0);
+  shadowDivider_->fadeTo(alpha);
+  shadowFlippedDivider_->fadeTo(alpha);
 }
 
 void MainWindowWC::imageLoaded() {

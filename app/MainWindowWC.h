@@ -19,6 +19,7 @@
 class MainWindowDoc;
 class MainWindowWC;
 class ProgressSpinner;
+class ShadowDivider;
 class QAction;
 class QButtonGroup;
 class QScrollArea;
@@ -110,6 +111,9 @@ class MainWindowWC : public QObject {
   bool isHistogramOpen() const { return histogram_ != nullptr; }
   bool isSwatchesOpen() const { return swatches_ != nullptr; }
   LWLChSpectrumView* spectrumView() const { return spectrumView_; }
+  // Along the top and the bottom of the control panel's scroll area.
+  ShadowDivider* shadowDivider() const { return shadowDivider_; }
+  ShadowDivider* shadowFlippedDivider() const { return shadowFlippedDivider_; }
 
  private:
   void buildWindow();
@@ -117,6 +121,7 @@ class MainWindowWC : public QObject {
   void updateMenuItems();
   void togglePopover(QPointer<PopoverOverlay>& popover, QWidget* content, QWidget* anchor, QSize size);
   void updateDerivedViews();
+  void layoutShadowDividers();
 
   MainWindowDoc* document_;
   QPointer<MainWindow> window_;
@@ -124,6 +129,8 @@ class MainWindowWC : public QObject {
   QSplitter* split_ = nullptr;
   QWidget* imagesPane_ = nullptr;
   QScrollArea* controls_ = nullptr;
+  ShadowDivider* shadowDivider_ = nullptr;
+  ShadowDivider* shadowFlippedDivider_ = nullptr;
   std::unique_ptr<WindowEditorBridge> bridge_;
   TandemScrollView* sourceScroll_ = nullptr;
   TandemScrollView* resultScroll_ = nullptr;

@@ -8,6 +8,7 @@
 #include "LWNotificationCenter.h"
 #include "MainWindowDoc.h"
 #include "MainWindowWC.h"
+#include "ShadowDivider.h"
 #include "RangeValues.h"
 #include "TintamarVC.h"
 #include "UserDefaults.h"
@@ -85,6 +86,34 @@ TEST_F(Window, PanesFollowTheLayoutTable) {
   EXPECT_TRUE(wc->editorLayoutHorizontal());
   EXPECT_EQ(wc->currentFrames().sourceScroll, QRect(504, 0, 496, 678));
   wc->toggleEditorLayout();
+}
+
+// The control panel's shadows show while the panel must scroll and fade when it all fits.
+TEST_F(Window, ShadowDividersShowOnlyWhileThePanelScrolls) {
+  EXPECT_EQ(shadowDividerOpacity(700, 1200), 1.0);
+  EXPECT_EQ(shadowDividerOpacity(1200, 1200), 0.0);
+  EXPECT_EQ(shadowDividerOpacity(1300, 1200), 0.0);
+
+  auto* empty = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+  MainWindowWC* wc = empty->windowController();
+  ShadowDivider* top = wc->shadowDivider();
+  ShadowDivider* bottom = wc->shadowFlippedDivider();
+  ASSERT_TRUE(top && bottom);
+  EXPECT_FALSE(top->flipped());
+  EXPECT_TRUE(bottom->flipped());
+  wc->window()->show();
+  for (int height : {400, 2400, 400}) {
+    SCOPED_TRACE(height);
+    wc->window()->resize(1100, height);
+    QCoreApplication::processEvents();
+    const double expected = height < 1000 ? 1.0 : 0.0;
+    EXPECT_EQ(top->targetOpacity(), expected);
+    EXPECT_EQ(bottom->targetOpacity(), expected);
+    // Along the visible area's top and bottom edges, full width.
+    const QRect area = top->parentWidget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))->geometry();
+    EXPECT_EQ(top->geometry(), QRect(area.left(), area.top(), area.width(), ShadowDivider::kHeight));
+    EXPECT_EQ(bottom->geometry().bottom(), area.bottom());
+  }
 }
 
 TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {
