@@ -98,7 +98,11 @@ int main() {
   OIIO::attribute("threads", 1);
   ::mallopt(M_ARENA_MAX, 1);
   setLimit(RLIMIT_CORE, 0, 0);
-  setLimit(RLIMIT_CPU, rlim_t(cpuSeconds), rlim_t(cpuSeconds) + 1);
+  // The budget is for this file: a spare has already spent CPU time loading its libraries.
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  const long spent = long(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+  setLimit(RLIMIT_CPU, rlim_t(cpuSeconds + spent), rlim_t(cpuSeconds + spent) + 1);
   setLimit(RLIMIT_FSIZE, 0, 0);
 #if !defined(__SANITIZE_ADDRESS__)
   rlimit as{};
