@@ -306,6 +306,32 @@ TEST(CircularSlider, ClickCountResets) {
   }
 }
 
+TEST(CircularSlider, OtherButtonsNeitherPressNorReset) {
+  // A right-button press and double-click on a thumb are left to the parent: no press, no reset.
+  for (const bool ring : {true, false}) {
+    SCOPED_TRACE(ring ? "ring" : "bar");
+    LWCircularSlider s(ring ? QSize(200, 200) : QSize(200, 34));
+    UndoManager undo;
+    s.setUndoManager(&undo);
+    s.takeValues(ring ? range(0.45, 0.4, 0.3, 0.2, 0.15) : range(0.85, 0.8, 0.6, 0.4, 0.3));
+    const QVariantMap before = s.values();
+    const QPointF p = pointInPart(s, kSliderPartUpper);
+    uint64_t t = 10000;
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
+      QMouseEvent e(type, p, s.mapToGlobal(p), Qt::RightButton, held, Qt::NoModifier);
+      e.setTimestamp(t += 20);
+      QCoreApplication::sendEvent(&s, &e);
+      EXPECT_FALSE(e.isAccepted()) << type;
+      EXPECT_FALSE(s.model().mouseIsDown()) << type;
+    }
+    EXPECT_EQ(s.values(), before);
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    EXPECT_EQ(undo.stack()->count(), 0);
+  }
+}
+
 TEST(ClickCounter, CountsDoubleAndTripleClicks) {
   LWClickCounter counter;
   EXPECT_EQ(counter.press(1000, QPointF(5, 5), false), 1);
