@@ -1,6 +1,6 @@
 // The range slider as a widget: its geometry, drags through the binding into a model with an
-// undo manager, click-count resets, the contextual menu, the ring's degree field, the hover
-// notification and the painted hue wheel.
+// undo manager, click counts and their resets, the contextual menu, the ring's degree field,
+// the hover notification and the painted hue wheel.
 #include "ControlTestSupport.h"
 
 #include "Bindings.h"
@@ -9,6 +9,7 @@
 #include "LWCircularSliderGeometry.h"
 #include "LWColorGamut.h"
 #include "LWColorMath.h"
+#include "LWCountedPressWidget.h"
 #include "LWHueBackground.h"
 #include "LWNotificationCenter.h"
 #include "LWSliderValueField.h"
@@ -21,6 +22,7 @@
 #include <QUndoStack>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using control_test::clickSequence;
 using control_test::pointWhere;
@@ -341,6 +343,24 @@ TEST(ClickCounter, CountsDoubleAndTripleClicks) {
   EXPECT_EQ(counter.press(9000, QPointF(6, 5), false), 1);  // too late
   counter.press(9100, QPointF(6, 5), true);
   EXPECT_EQ(counter.press(9200, QPointF(60, 5), false), 1);  // too far
+}
+
+TEST(CountedPressWidget, LeftPressesReachPressWithTheirCount) {
+  struct Recorder : LWCountedPressWidget {
+    std::vector<int> counts;
+    void press(QMouseEvent* event, int clickCount) override {
+      event->accept();
+      counts.push_back(clickCount);
+    }
+  } w;
+  w.resize(40, 40);
+  const QPointF p(10, 10);
+  clickSequence(&w, p, 3, 1000);  // 1, then 2 (Qt's double-click event), then 3
+  // Other buttons are not presses of this control.
+  sendMouse(&w, QEvent::MouseButtonPress, p, 1120, Qt::RightButton);
+  sendMouse(&w, QEvent::MouseButtonDblClick, p, 1140, Qt::RightButton);
+  sendMouse(&w, QEvent::MouseButtonPress, p, 9000);  // too late to count on
+  EXPECT_EQ(w.counts, (std::vector<int>{1, 2, 3, 1}));
 }
 
 TEST(CircularSlider, ContextualMenus) {
