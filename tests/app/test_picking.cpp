@@ -133,4 +133,26 @@ TEST_F(ControllerTest, TheReadOutHeaderFollowsTheModel) {
   delete vc->view();
 }
 
+// A picked colour moved to the target hue in the LCh models keeps a colour: the engine is given the
+// image's gamut (without one every selected colour would lose its chroma and come out grey).
+TEST_F(ControllerTest, APickedColourMovedToTheTargetKeepsItsChroma) {
+  load();
+  const QPointF green(1.5, 2.5);
+  for (int64_t model : {kColorModelLChuv, kColorModelLChab}) {
+    SCOPED_TRACE(model);
+    vc->setColorSpaceModel(model);
+    fake.runAll();
+    deliver();
+    setSelectionHueFromPick(*vc, *vc->sourceRep(), green);
+    vc->setTargetHue(200.0 / 360);
+    const auto result = vc->waitForCurrentResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(fake.shifts.back().colorGamut, vc->colorGamut().get());
+    const EverythingColor d = colorsForPixelAtX(*result, 1, 2, 1.0 / vc->displayGamma());
+    const ColorRecord& lch = model == kColorModelLChab ? d.lchab : d.lchuv;
+    EXPECT_GT(lch[1], 20.0);  // a cyan-blue, not a grey
+    EXPECT_NEAR(LWWrapDegrees360(LWRadiansToDegrees(lch[2])), 200.0, model == kColorModelLChab ? 2.5 : 1.5);
+  }
+}
+
 }  // namespace
