@@ -6,6 +6,7 @@
 #include "HuePicking.h"
 #include "KeyPath.h"
 #include "LWCircularSlider.h"
+#include "LWNotificationCenter.h"
 #include "LWSliderValueField.h"
 #include "LWTenSegmentSlider.h"
 #include "SliderColors.h"
@@ -281,6 +282,8 @@ void TintamarPanel::bindSliders() {
   connect(vc, &TintamarVC::targetHueChanged, this, &TintamarPanel::updateTargetSatAndBriSliderColors);
   connect(vc, &TintamarVC::derivedStructuresInstalled, this, &TintamarPanel::redrawSliders);
   connect(vc, &TintamarVC::colorSpaceModelChanged, this, &TintamarPanel::redrawSliders);
+  LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("sliderColorGamutDidChange"), nullptr,
+                                                    [this](const LWNotification&) { redrawSliders(); });
   updateSourceSatAndBriSliderColors();
   updateTargetSatAndBriSliderColors();
   for (LWCircularSlider* ring : {ui.hueSlider, ui.targetHueSlider})
