@@ -75,11 +75,11 @@ void TintamarPanel::bindPlainControls() {
 
   // Read-outs.
   ui.sourceRepPropertiesHeaderLabel->setText(vc->sourceRepPropertiesHeader());
-  ui.pixelPropertiesHeaderLabel->setText(vc->pixelPropertiesHeader());
   auto showSource = [this, vc] { ui_->sourceRepPropertiesLabel->setText(vc->sourceRepProperties()); };
   showSource();
   connect(vc, &TintamarVC::sourceRepPropertiesChanged, this, showSource);
   auto showPixel = [this, vc] {
+    ui_->pixelPropertiesHeaderLabel->setText(vc->pixelPropertiesHeader());
     ui_->pixelPropertiesColumn1Label->setText(vc->pixelPropertiesColumn1());
     ui_->pixelPropertiesColumn2Label->setText(vc->pixelPropertiesColumn2());
     ui_->pixelPropertiesColumn3Label->setText(vc->pixelPropertiesColumn3());

@@ -88,6 +88,7 @@ void showReadoutForPick(TintamarVC& vc, const BitmapImageRep* image, QPointF poi
     const double y = std::isfinite(point.y()) && point.y() > 0 ? std::floor(point.y()) : 0;
     r = pixelReadout(int64_t(x), int64_t(y), pixelAt(vc, *image, point), vc.colorSpaceModel(), vc.colorGamut().get());
   }
+  vc.setPixelPropertiesHeader(r.header);
   vc.setPixelPropertiesColumn1(r.column1);
   vc.setPixelPropertiesColumn2(r.column2);
   vc.setPixelPropertiesColumn3(r.column3);

@@ -16,6 +16,7 @@
 #include "TintamarRecord.h"
 #include "TintamarSettings.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -55,9 +56,10 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   Q_PROPERTY(bool blendToFalloffHues READ blendToFalloffHues WRITE setBlendToFalloffHues NOTIFY blendToFalloffHuesChanged)
   Q_PROPERTY(qint64 colorSpaceModel READ colorSpaceModel WRITE setColorSpaceModel NOTIFY colorSpaceModelChanged)
   Q_PROPERTY(qint64 maskToShow READ maskToShow WRITE setMaskToShow NOTIFY maskToShowChanged)
+  Q_PROPERTY(QColor targetColor READ targetColor WRITE setTargetColor NOTIFY targetColorChanged)
   Q_PROPERTY(QString sourceRepPropertiesHeader READ sourceRepPropertiesHeader CONSTANT)
   Q_PROPERTY(QString sourceRepProperties READ sourceRepProperties NOTIFY sourceRepPropertiesChanged)
-  Q_PROPERTY(QString pixelPropertiesHeader READ pixelPropertiesHeader CONSTANT)
+  Q_PROPERTY(QString pixelPropertiesHeader READ pixelPropertiesHeader WRITE setPixelPropertiesHeader NOTIFY pixelPropertiesChanged)
   Q_PROPERTY(QString pixelPropertiesColumn1 READ pixelPropertiesColumn1 WRITE setPixelPropertiesColumn1 NOTIFY pixelPropertiesChanged)
   Q_PROPERTY(QString pixelPropertiesColumn2 READ pixelPropertiesColumn2 WRITE setPixelPropertiesColumn2 NOTIFY pixelPropertiesChanged)
   Q_PROPERTY(QString pixelPropertiesColumn3 READ pixelPropertiesColumn3 WRITE setPixelPropertiesColumn3 NOTIFY pixelPropertiesChanged)
@@ -165,6 +167,10 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   void setMaskToShow(qint64 mode);
   // The hue range becomes the rest of the ring.
   void invertSourceHueValues();
+  // A colour whose hue in the current model becomes the target hue (red in HSB by default); one
+  // undo step "Target Color" that gives back both the colour and the hue.
+  QColor targetColor() const { return targetColor_; }
+  void setTargetColor(const QColor& color);
 
   // Written by the picking read-outs; they shift nothing by themselves.
   void setHighlightValues(const HighlightValues& values) { highlight_ = values; }
@@ -172,7 +178,9 @@ class TintamarVC : public QObject, public LWImageEditorHost {
 
   QString sourceRepPropertiesHeader() const;
   QString sourceRepProperties() const { return sourceRepProperties_; }
-  QString pixelPropertiesHeader() const;
+  // The read-out's row names: at rest "x,y\nOp\nr'g'b'\nrgb", while hovering those of the model.
+  QString pixelPropertiesHeader() const { return pixelHeader_; }
+  void setPixelPropertiesHeader(const QString& s);
   QString pixelPropertiesColumn1() const { return pixelColumns_[0]; }
   QString pixelPropertiesColumn2() const { return pixelColumns_[1]; }
   QString pixelPropertiesColumn3() const { return pixelColumns_[2]; }
@@ -227,6 +235,7 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   void blendToFalloffHuesChanged();
   void colorSpaceModelChanged();
   void maskToShowChanged();
+  void targetColorChanged();
   void sourceRepPropertiesChanged();
   void pixelPropertiesChanged();
   void currentSelectionToolChanged();
@@ -300,7 +309,9 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   std::unique_ptr<LWCanvas> exMaskCanvas_, inMaskCanvas_;
   LWBrush brush_;
   QString sourceRepProperties_;
+  QString pixelHeader_ = QStringLiteral("x,y\nOp\nr'g'b'\nrgb");
   QString pixelColumns_[3];
+  QColor targetColor_ = QColor::fromHsvF(0.0f, 1.0f, 1.0f, 1.0f);
 
   std::shared_ptr<Alive> alive_;
   std::unique_ptr<ShiftRunner> runner_;
