@@ -2,6 +2,7 @@
 // the pop-ups, the shortcuts and key tracking through real key events, colour picks meant for
 // another window ignored; and renders for a person to look at.
 #include "DocumentController.h"
+#include "EditorLayout.h"
 #include "ImageEncoder.h"
 #include "LWColorMath.h"
 #include "LWLChColorNotifications.h"
@@ -17,6 +18,9 @@
 #include "TintamarPanel.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include <QApplication>
@@ -114,6 +118,51 @@ TEST_F(Window, ShadowDividersShowOnlyWhileThePanelScrolls) {
     EXPECT_EQ(top->geometry(), QRect(area.left(), area.top(), area.width(), ShadowDivider::kHeight));
     EXPECT_EQ(bottom->geometry().bottom(), area.bottom());
   }
+}
+
+// The control panel never needs a horizontal scroll bar: not at the default split, not with the
+// controls pane at its narrowest, in either layout, and not while the read-out or a long
+// colour-space name widens its labels.
+TEST_F(Window, TheControlPanelFitsItsPaneAcrossTheSplit) {
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  auto* panel = qobject_cast<TintamarPanel*>(wc->tintamarVC()->view());
+  auto* area = wc->window()->findChild<QScrollArea*>();
+  auto* split = wc->window()->findChild<QSplitter*>();
+  auto* properties = panel ? panel->findChild<QLabel*>("sourceRepPropertiesLabel") : nullptr;
+  ASSERT_TRUE(panel && area && split && properties);
+  wc->window()->show();
+  QCoreApplication::processEvents();
+  const QList<int> defaultSizes = split->sizes();
+  const struct {
+    const char* what;
+    bool sideBySide, narrowest, hovering, longProfile;
+  } cases[] = {
+      {"stacked, default split", false, false, false, false},
+      {"side by side, default split", true, false, false, false},
+      {"stacked, narrowest controls", false, true, false, false},
+      {"side by side, narrowest controls", true, true, false, false},
+      {"narrowest controls, hovering", false, true, true, false},
+      {"narrowest controls, a long colour-space name", true, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wc->setEditorLayoutHorizontal(c.sideBySide);
+    split->setSizes(c.narrowest ? QList<int>{4000, 1} : defaultSizes);
+    wc->showHoverIndicators(c.hovering ? std::optional<QPointF>(QPointF(70, 10)) : std::nullopt);
+    const QString text = properties->text();
+    if (c.longProfile) properties->setText(text + "\nWide Gamut RGB working space from a scanner maker");
+    QCoreApplication::processEvents();
+    if (c.narrowest) {
+      EXPECT_EQ(area->width(), kControlsPaneMinimumWidth);
+    }
+    EXPECT_LE(panel->minimumSizeHint().width(), area->viewport()->width());
+    EXPECT_EQ(panel->width(), area->viewport()->width());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());  // the window is shorter than the panel
+    properties->setText(text);
+  }
+  wc->setEditorLayoutHorizontal(false);
 }
 
 TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {
