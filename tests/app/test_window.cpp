@@ -13,11 +13,13 @@
 #include "RangeValues.h"
 #include "TintamarVC.h"
 #include "UserDefaults.h"
+#include "TestBitmaps.h"
 #include "LWCircularSlider.h"
 #include "LWTenSegmentSlider.h"
 #include "TintamarPanel.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -163,6 +165,32 @@ TEST_F(Window, TheControlPanelFitsItsPaneAcrossTheSplit) {
     properties->setText(text);
   }
   wc->setEditorLayoutHorizontal(false);
+}
+
+// Masks that do not fit the image are left out and the user is told once, in a window-modal
+// message naming each.
+TEST_F(Window, MasksThatDoNotFitAreNamedInOneMessage) {
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  wc->window()->show();
+  const auto source = vc->sourceRep();
+  auto small = BitmapImageRep::create(test_bitmaps::layout(4, 4, 8, 1, false), ColorSpace::genericGray());
+  auto rgb = BitmapImageRep::create(test_bitmaps::layout(80, 60, 8, 3, false), nullptr);
+  vc->setImageReps({source, small, rgb});
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = wc->window()->findChild<QMessageBox*>("rejectedMasksMessage")); }));
+  EXPECT_EQ(wc->window()->findChildren<QMessageBox*>("rejectedMasksMessage").size(), 1);
+  EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+  EXPECT_TRUE(box->text().contains("exclusion mask"));
+  EXPECT_TRUE(box->text().contains("inclusion mask"));
+  EXPECT_FALSE(vc->exMaskRep());
+  box->accept();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  vc->setImageReps({source});  // nothing refused: no message
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wc->window()->findChild<QMessageBox*>("rejectedMasksMessage"), nullptr);
 }
 
 TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {
