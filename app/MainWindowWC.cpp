@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -124,6 +125,7 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
     spinner_->stopAnimation();
     QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
   });
+  connect(vc_.get(), &TintamarVC::maskRejected, this, &MainWindowWC::noteMaskRejected);
   connect(vc_.get(), &TintamarVC::maskToShowChanged, this, [this] {
     if (auto* b = modes_->button(int(vc_->maskToShow()))) b->setChecked(true);
   });
@@ -442,6 +444,23 @@ void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
   updateMenuItems();
 }
 
+void MainWindowWC::noteMaskRejected(const QString& message) {
+  // Both masks of one file may be refused at once: one message for them, once the hand-over is done.
+  if (rejectedMasks_.isEmpty()) QTimer::singleShot(0, this, &MainWindowWC::showRejectedMasks);
+  rejectedMasks_ << message;
+}
+
+void MainWindowWC::showRejectedMasks() {
+  if (rejectedMasks_.isEmpty() || !window_) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), rejectedMasks_.join('\n'),
+                              QMessageBox::Ok, window_);
+  rejectedMasks_.clear();
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->setObjectName(QStringLiteral("rejectedMasksMessage"));
+  box->open();
+}
+
 bool MainWindowWC::isSpinning() const { return spinner_->isSpinning(); }
 bool MainWindowWC::resultBarEnabled() const { return resultBar_->isEnabled(); }
 bool MainWindowWC::sourceBarEnabled() const { return sourceBar_->isEnabled(); }
@@ -531,31 +550,6 @@ void MainWindowWC::closeSwatches() {
 }
 
 void MainWindowWC::showHoverIndicators(const std::optional<QPointF>& point) {
-  auto* panel = qobject_cast<TintamarPanel*>(vc_->view());
-  if (!panel) return;
-  Ui::TintamarPanel& ui = panel->ui();
-  LWCircularSlider* rings[] = {ui.hueSlider, ui.satSlider, ui.briSlider, ui.targetHueSlider, ui.targetSatSlider,
-                               ui.targetBriSlider};
-  const auto src = vc_->sourceRep(), dst = vc_->destinationRep();
-  if (!point || !src) {
-    for (LWCircularSlider* r : rings) r->setShowsValueIndicator(false);
-    ui.targetTenBriSlider->setShowsValueIndicator(false);
-    ui.pixelPropertiesHeaderLabel->setText(restingPixelReadout().header);
-    return;
-  }
-  const int64_t x = int64_t(std::max(0.0, std::floor(point->x()))), y = int64_t(std::max(0.0, std::floor(point->y())));
-  const double gamma = vc_->displayGamma();
-  const EverythingColor s = colorsForPixelAtX(*src, x, y, 1.0 / gamma);
-  const EverythingColor d = dst ? colorsForPixelAtX(*dst, x, y, 1.0 / gamma) : EverythingColor{};
-  const HoverIndicators h = hoverIndicators(s, d, vc_->colorSpaceModel(), vc_->colorGamut().get(), gamma);
-  auto show = [](auto* slider, std::optional<double> v) {
-    if (v) slider->indicateValue(*v);
-    slider->setShowsValueIndicator(v.has_value());
-  };
-  show(ui.targetHueSlider, h.targetHue);
-  show(ui.hueSlider, h.hue);
-  show(ui.satSlider, h.saturation);
-  show(ui.briSlider, std::optional<double>(h.brightness));
-  show(ui.targetTenBriSlider, std::optional<double>(h.targetCurve));
-  ui.pixelPropertiesHeaderLabel->setText(pixelReadout(x, y, s, vc_->colorSpaceModel(), nullptr).header);
+  const auto src = vc_->sourceRep();
+  showReadoutForPick(*vc_, point && src ? src.get() : nullptr, point.value_or(QPointF()));
 }

@@ -37,6 +37,13 @@ class TintamarPanel : public QWidget {
   void updateSourceSatAndBriSliderColors();
   void updateTargetSatAndBriSliderColors();
   void redrawSliders();
+  // The controller's hover indicators on the sliders: the target ring, the selection's ring and
+  // bars and the curve; the target bars never show one. None: all seven hidden.
+  void showHoverIndicators();
+
+ protected:
+  // Up and Down in the two rings' degree fields step the bound hue (HuePicking's rule).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void chooseSelectionSetFromPopup(int index);

@@ -151,6 +151,11 @@ void TintamarVC::invertSourceHueValues() {
 }
 
 QString TintamarVC::sourceRepPropertiesHeader() const { return QStringLiteral("px\ndpi\npt\nprofile"); }
+void TintamarVC::setHoverIndicators(const std::optional<HoverIndicators>& indicators) {
+  hoverIndicators_ = indicators;
+  emit hoverIndicatorsChanged();
+}
+
 void TintamarVC::setPixelPropertiesHeader(const QString& s) {
   pixelHeader_ = s;
   emit pixelPropertiesChanged();

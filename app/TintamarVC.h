@@ -11,6 +11,7 @@
 #include "LWColorGamut.h"
 #include "LWLChColor.h"
 #include "NativeDocument.h"
+#include "PixelReadout.h"
 #include "ShiftRunner.h"
 #include "TintamarBuilders.h"
 #include "TintamarRecord.h"
@@ -18,11 +19,13 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -188,6 +191,19 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   void setPixelPropertiesColumn2(const QString& s);
   void setPixelPropertiesColumn3(const QString& s);
 
+  // The pointer over an image (the source pane, or the result pane when overSource is false),
+  // remembered so the read-out and the sliders' indicators follow each new result under a still
+  // pointer; none when it left. Set by the picking read-out.
+  struct Hover {
+    bool overSource = true;
+    QPointF point;
+  };
+  const std::optional<Hover>& hover() const { return hover_; }
+  void setHover(const std::optional<Hover>& hover) { hover_ = hover; }
+  // What the sliders indicate for the hovered pixel; none: every indicator hidden.
+  const std::optional<HoverIndicators>& hoverIndicators() const { return hoverIndicators_; }
+  void setHoverIndicators(const std::optional<HoverIndicators>& indicators);
+
   // --- Parameter block ------------------------------------------------------------------------
   // The block of the stored settings (not display mode 1's substitutes).
   QString hexEncodedStringFromHueShiftParameters() const;
@@ -238,6 +254,7 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   void targetColorChanged();
   void sourceRepPropertiesChanged();
   void pixelPropertiesChanged();
+  void hoverIndicatorsChanged();
   void currentSelectionToolChanged();
 
   // The delegate's two messages: at the end of every setImageReps (a new result is on its way),
@@ -312,6 +329,8 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   QString pixelHeader_ = QStringLiteral("x,y\nOp\nr'g'b'\nrgb");
   QString pixelColumns_[3];
   QColor targetColor_ = QColor::fromHsvF(0.0f, 1.0f, 1.0f, 1.0f);
+  std::optional<Hover> hover_;
+  std::optional<HoverIndicators> hoverIndicators_;
 
   std::shared_ptr<Alive> alive_;
   std::unique_ptr<ShiftRunner> runner_;

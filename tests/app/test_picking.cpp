@@ -4,12 +4,20 @@
 
 #include "BitmapImageRep+PixelAccess.h"
 #include "HuePicking.h"
+#include "LWCircularSlider.h"
+#include "LWTenSegmentSlider.h"
 #include "LWColorMath.h"
 #include "TintamarPanel.h"
 #include "TintamarPicking.h"
 #include "UndoManager.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QLabel>
 #include <cmath>
 
@@ -131,6 +139,107 @@ TEST_F(ControllerTest, TheReadOutHeaderFollowsTheModel) {
     EXPECT_EQ(vc->pixelPropertiesColumn1(), QString());
   }
   delete vc->view();
+}
+
+// A picked colour moved to the target hue in the LCh models keeps a colour: the engine is given the
+// image's gamut (without one every selected colour would lose its chroma and come out grey).
+TEST_F(ControllerTest, APickedColourMovedToTheTargetKeepsItsChroma) {
+  load();
+  const QPointF green(1.5, 2.5);
+  for (int64_t model : {kColorModelLChuv, kColorModelLChab}) {
+    SCOPED_TRACE(model);
+    vc->setColorSpaceModel(model);
+    fake.runAll();
+    deliver();
+    setSelectionHueFromPick(*vc, *vc->sourceRep(), green);
+    vc->setTargetHue(200.0 / 360);
+    const auto result = vc->waitForCurrentResult();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(fake.shifts.back().colorGamut, vc->colorGamut().get());
+    const EverythingColor d = colorsForPixelAtX(*result, 1, 2, 1.0 / vc->displayGamma());
+    const ColorRecord& lch = model == kColorModelLChab ? d.lchab : d.lchuv;
+    EXPECT_GT(lch[1], 20.0);  // a cyan-blue, not a grey
+    EXPECT_NEAR(LWWrapDegrees360(LWRadiansToDegrees(lch[2])), 200.0, model == kColorModelLChab ? 2.5 : 1.5);
+  }
+}
+
+// A pick changes the result under a pointer that does not move: the read-out and the indicators
+// follow the new result instead of showing the one before the pick.
+TEST_F(ControllerTest, AStillPointerReadsEachNewResult) {
+  load();
+  QWidget* panel = vc->view();
+  auto* targetHue = panel->findChild<LWCircularSlider*>("targetHueSlider");
+  auto* hue = panel->findChild<LWCircularSlider*>("hueSlider");
+  auto* curve = panel->findChild<LWTenSegmentSlider*>("targetTenBriSlider");
+  auto* targetSat = panel->findChild<LWCircularSlider*>("targetSatSlider");
+  ASSERT_TRUE(targetHue && hue && curve && targetSat);
+  const QPointF green(1.5, 2.5);  // column 1 of the fixture: (30, 200, 40), far from the selected reds
+  const double greenHue = pickedHue(*vc, *vc->sourceRep(), green);
+  EXPECT_NEAR(greenHue * 360, 130, 10);
+
+  showReadoutForPick(*vc, vc->destinationRep().get(), green);  // over the result pane
+  ASSERT_TRUE(targetHue->showsValueIndicator());
+  EXPECT_NEAR(targetHue->indicatedValue(), greenHue, 0.005);  // not selected: unchanged
+  EXPECT_NEAR(hue->indicatedValue(), greenHue, 1e-9);
+  EXPECT_FALSE(targetSat->showsValueIndicator());
+  const QString before = vc->pixelPropertiesColumn3();
+
+  setSelectionHueFromPick(*vc, *vc->sourceRep(), green);  // the green is now shifted to the target
+  vc->waitForCurrentResult();
+  EXPECT_NEAR(targetHue->indicatedValue(), vc->targetHue(), 2.0 / 360);
+  EXPECT_NE(vc->pixelPropertiesColumn3(), before);  // the read-out is the result's new pixel
+  const QString degrees = vc->pixelPropertiesColumn3().split('\n').value(5);
+  EXPECT_NEAR(degrees.chopped(1).toDouble(), vc->targetHue() * 360, 2.0) << degrees.toStdString();
+  EXPECT_NEAR(hue->indicatedValue(), greenHue, 1e-9);  // the source pixel is what it was
+  EXPECT_TRUE(curve->showsValueIndicator());
+
+  showReadoutForPick(*vc, nullptr, QPointF());  // the pointer left: nothing comes back with a result
+  vc->setTargetHue(0.6);
+  vc->waitForCurrentResult();
+  for (LWCircularSlider* s : panel->findChildren<LWCircularSlider*>()) EXPECT_FALSE(s->showsValueIndicator());
+  EXPECT_FALSE(curve->showsValueIndicator());
+  EXPECT_EQ(vc->pixelPropertiesHeader(), "x,y\nOp\nr'g'b'\nrgb");
+  EXPECT_EQ(vc->pixelPropertiesColumn3(), QString());
+  delete panel;
+}
+
+// Run with --gtest_also_run_disabled_tests: the panel hovering a pixel, in LCh(uv) and HSB, at
+// ratios 1 and 2, light and dark, as PNGs under /tmp/15pick/.
+TEST_F(ControllerTest, DISABLED_RenderTheReadOutForReview) {
+  load();
+  QWidget* panel = vc->view();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QDir().mkpath("/tmp/15pick");
+  for (int64_t model : {kColorModelLChuv, kColorModelHSB}) {
+    vc->setColorSpaceModel(model);
+    fake.runAll();
+    deliver();
+    vc->waitForCurrentResult();
+    showReadoutForPick(*vc, vc->destinationRep().get(), QPointF(0.5, 0.5));
+    for (bool dark : {false, true}) {
+      QPalette p = QApplication::style()->standardPalette();
+      if (dark) {
+        p.setColor(QPalette::Window, QColor(45, 45, 48));
+        p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        p.setColor(QPalette::Base, QColor(30, 30, 32));
+        p.setColor(QPalette::Text, QColor(230, 230, 230));
+        p.setColor(QPalette::Button, QColor(60, 60, 64));
+        p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+      }
+      QApplication::setPalette(p);
+      panel->setPalette(p);
+      panel->resize(panel->sizeHint().expandedTo(QSize(260, 700)));
+      QCoreApplication::processEvents();
+      for (int ratio : {1, 2}) {
+        QImage image(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(p.color(QPalette::Window));
+        panel->render(&image);
+        image.save(QString("/tmp/15pick/readout-model%1-%2-%3x.png").arg(model).arg(dark ? "dark" : "light").arg(ratio));
+      }
+    }
+  }
+  delete panel;
 }
 
 }  // namespace
