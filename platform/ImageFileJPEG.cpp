@@ -140,12 +140,18 @@ bool parse(const uint8_t* d, size_t size, Structure& out) {
   return true;
 }
 
-std::vector<uint8_t> streamFor(const uint8_t* d, const Structure& s, int stream) {
-  std::vector<uint8_t> out(d, d + s.headerEnd);
+// One decoder's stream: pieces of the file (never copied), read one after another.
+struct Span {
+  const uint8_t* data;
+  size_t size;
+};
+
+std::vector<Span> streamFor(const uint8_t* d, const Structure& s, int stream) {
+  static const uint8_t kEnd[2] = {0xFF, 0xD9};
+  std::vector<Span> out{{d, s.headerEnd}};
   for (const Piece& p : s.pieces)
-    if (p.stream < 0 || p.stream == stream) out.insert(out.end(), d + p.begin, d + p.end);
-  out.push_back(0xFF);
-  out.push_back(0xD9);
+    if (p.stream < 0 || p.stream == stream) out.push_back({d + p.begin, p.end - p.begin});
+  out.push_back({kEnd, sizeof kEnd});
   return out;
 }
 
@@ -163,13 +169,46 @@ void emitMessage(j_common_ptr info, int level) {
 }
 void outputMessage(j_common_ptr) {}
 
+struct SpanSource {
+  jpeg_source_mgr pub;
+  const std::vector<Span>* spans;
+  size_t next;
+};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info) {
+  auto* src = reinterpret_cast<SpanSource*>(info->src);
+  // Past the end marker there is nothing: the decoder suspends, and the file goes to the ordinary reader.
+  while (src->next < src->spans->size()) {
+    const Span& s = (*src->spans)[src->next++];
+    if (s.size == 0) continue;
+    src->pub.next_input_byte = s.data;
+    src->pub.bytes_in_buffer = s.size;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void skipInput(j_decompress_ptr info, long count) {
+  auto* src = reinterpret_cast<SpanSource*>(info->src);
+  while (count > 0) {
+    if (src->pub.bytes_in_buffer == 0 && !fillInput(info)) return;
+    const size_t n = std::min(size_t(count), src->pub.bytes_in_buffer);
+    src->pub.next_input_byte += n;
+    src->pub.bytes_in_buffer -= n;
+    count -= long(n);
+  }
+}
+
 struct Decoder {
   jpeg_decompress_struct info;
   ErrorManager err;
+  SpanSource source;
   bool created = false;
-  std::vector<uint8_t> stream;
+  std::vector<Span> stream;
   jvirt_barray_ptr* coefficients = nullptr;
-  bool ok = false;
 
   Decoder() {
     std::memset(&info, 0, sizeof info);
@@ -178,8 +217,10 @@ struct Decoder {
     err.pub.emit_message = emitMessage;
     err.pub.output_message = outputMessage;
   }
-  ~Decoder() {
+  ~Decoder() { destroy(); }
+  void destroy() {
     if (created) jpeg_destroy_decompress(&info);
+    created = false;
   }
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
@@ -193,7 +234,16 @@ bool absorb(Decoder* d) {
   if (setjmp(d->err.jump)) return false;
   jpeg_create_decompress(&d->info);
   d->created = true;
-  jpeg_mem_src(&d->info, d->stream.data(), static_cast<unsigned long>(d->stream.size()));
+  d->source.pub.init_source = initSource;
+  d->source.pub.fill_input_buffer = fillInput;
+  d->source.pub.skip_input_data = skipInput;
+  d->source.pub.resync_to_restart = jpeg_resync_to_restart;
+  d->source.pub.term_source = termSource;
+  d->source.pub.next_input_byte = nullptr;
+  d->source.pub.bytes_in_buffer = 0;
+  d->source.spans = &d->stream;
+  d->source.next = 0;
+  d->info.src = &d->source.pub;
   if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK) return false;
   if (!d->info.progressive_mode || d->info.num_components != kComponents || d->info.data_precision != 8 ||
       (d->info.jpeg_color_space != JCS_YCbCr && d->info.jpeg_color_space != JCS_RGB))
@@ -213,35 +263,64 @@ bool absorb(Decoder* d) {
   return d->coefficients && d->err.pub.num_warnings == 0;
 }
 
-bool takeComponent(Decoder* to, Decoder* from, int component) {
-  if (setjmp(to->err.jump)) return false;
-  if (setjmp(from->err.jump)) return false;
-  const jpeg_component_info& a = to->info.comp_info[component];
-  const jpeg_component_info& b = from->info.comp_info[component];
-  if (a.width_in_blocks != b.width_in_blocks || a.height_in_blocks != b.height_in_blocks) return false;
-  for (JDIMENSION row = 0; row < a.height_in_blocks; ++row) {
-    JBLOCKARRAY into = to->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&to->info),
-                                                        to->coefficients[component], row, 1, TRUE);
-    JBLOCKARRAY outOf = from->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&from->info),
-                                                           from->coefficients[component], row, 1, FALSE);
-    std::memcpy(into[0], outOf[0], size_t(a.width_in_blocks) * sizeof(JBLOCK));
+// The block rows of one component's coefficients, for copying from another thread.
+bool blockRows(Decoder* d, int component, std::vector<JBLOCKROW>* rows) {
+  if (setjmp(d->err.jump)) return false;
+  const jpeg_component_info& info = d->info.comp_info[component];
+  for (JDIMENSION row = 0; row < info.height_in_blocks; ++row)
+    rows->push_back(d->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d->info),
+                                                   d->coefficients[component], row, 1, FALSE)[0]);
+  return true;
+}
+
+bool putBlockRows(Decoder* d, int component, const std::vector<JBLOCKROW>& rows) {
+  if (setjmp(d->err.jump)) return false;
+  const jpeg_component_info& info = d->info.comp_info[component];
+  if (rows.size() != info.height_in_blocks) return false;
+  for (JDIMENSION row = 0; row < info.height_in_blocks; ++row) {
+    JBLOCKARRAY into = d->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d->info),
+                                                       d->coefficients[component], row, 1, TRUE);
+    std::memcpy(into[0], rows[row], size_t(info.width_in_blocks) * sizeof(JBLOCK));
   }
   return true;
 }
 
-bool output(Decoder* d, uint8_t* rgb, int64_t bytesPerRow) {
+bool sameBlocks(const Decoder& a, const Decoder& b, int component) {
+  return a.info.comp_info[component].width_in_blocks == b.info.comp_info[component].width_in_blocks &&
+         a.info.comp_info[component].height_in_blocks == b.info.comp_info[component].height_in_blocks;
+}
+
+// Makes rows [from, to) of the pixels from the decoder's (complete) coefficients.
+bool outputRows(Decoder* d, uint8_t* rgb, int64_t bytesPerRow, JDIMENSION from, JDIMENSION to) {
   if (setjmp(d->err.jump)) return false;
   if (!jpeg_start_output(&d->info, d->info.input_scan_number)) return false;
+  if (from > 0 && jpeg_skip_scanlines(&d->info, from) != from) return false;
   JSAMPROW rows[16];
-  while (d->info.output_scanline < d->info.output_height) {
+  while (d->info.output_scanline < to) {
     const JDIMENSION first = d->info.output_scanline;
-    const JDIMENSION n = std::min<JDIMENSION>(16, d->info.output_height - first);
+    const JDIMENSION n = std::min<JDIMENSION>(16, to - first);
     for (JDIMENSION k = 0; k < n; ++k) rows[k] = rgb + int64_t(first + k) * bytesPerRow;
     if (jpeg_read_scanlines(&d->info, rows, n) == 0) return false;
   }
-  if (!jpeg_finish_output(&d->info)) return false;
-  if (!jpeg_finish_decompress(&d->info)) return false;
   return d->err.pub.num_warnings == 0;
+}
+
+// Runs job(c) for every component, the first on this thread and the others on threads of their
+// own (one after another where no thread can be started); answers whether every job succeeded.
+template <class Job>
+bool forEachComponent(const Job& job) {
+  bool ok[kComponents] = {};
+  std::vector<std::thread> threads;
+  for (int c = 1; c < kComponents; ++c) {
+    try {
+      threads.emplace_back([&ok, &job, c] { ok[c] = job(c); });
+    } catch (const std::system_error&) {
+      ok[c] = job(c);
+    }
+  }
+  ok[0] = job(0);
+  for (std::thread& t : threads) t.join();
+  return std::all_of(ok, ok + kComponents, [](bool b) { return b; });
 }
 
 }  // namespace
@@ -269,25 +348,32 @@ bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rg
   Decoder decoders[kComponents];
   for (int c = 0; c < kComponents; ++c) decoders[c].stream = streamFor(data, structure, c);
 
-  // The other components on threads of their own; without threads, one after another.
-  std::vector<std::thread> threads;
-  for (int c = 1; c < kComponents; ++c) {
-    Decoder* d = &decoders[c];
-    try {
-      threads.emplace_back([d] { d->ok = absorb(d); });
-    } catch (const std::system_error&) {
-      d->ok = absorb(d);
-    }
-  }
+  // Each decoder absorbs its own stream.
+  if (!forEachComponent([&decoders](int c) { return absorb(&decoders[c]); })) return false;
   Decoder& first = decoders[0];
-  first.ok = absorb(&first);
-  for (std::thread& t : threads) t.join();
-  for (const Decoder& d : decoders)
-    if (!d.ok) return false;
   if (int64_t(first.info.output_width) != width || int64_t(first.info.output_height) != height ||
       first.info.out_color_components != 3)
     return false;
-  for (int c = 1; c < kComponents; ++c)
-    if (!takeComponent(&first, &decoders[c], c)) return false;
-  return output(&first, rgb, bytesPerRow);
+  // The first decoder takes the others' components; then each other decoder takes the rest from
+  // it, through row pointers gathered here (its libjpeg calls stay on this thread).
+  std::vector<JBLOCKROW> rowsOf[kComponents];
+  for (int c = 0; c < kComponents; ++c) {
+    if (!sameBlocks(first, decoders[c], c) || !blockRows(&decoders[c], c, &rowsOf[c])) return false;
+    if (c > 0 && !putBlockRows(&first, c, rowsOf[c])) return false;
+  }
+  // Each decoder makes a third of the rows, whole rows of blocks apiece where it can.
+  const JDIMENSION rows = first.info.output_height;
+  const JDIMENSION unit = JDIMENSION(first.info.max_v_samp_factor) * DCTSIZE;
+  JDIMENSION bands[kComponents + 1] = {};
+  for (int k = 1; k < kComponents; ++k) bands[k] = std::min(rows, (rows * JDIMENSION(k) / kComponents) / unit * unit);
+  bands[kComponents] = rows;
+  return forEachComponent([&](int k) {
+    Decoder* d = &decoders[k];
+    for (int c = 0; c < kComponents && k > 0; ++c)
+      if (c != k && !putBlockRows(d, c, rowsOf[c])) return false;
+    const bool ok = outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
+    // Their memory goes on their own threads; the first's once no other copies from it.
+    if (k > 0) d->destroy();
+    return ok;
+  });
 }
