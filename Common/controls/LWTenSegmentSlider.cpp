@@ -28,14 +28,6 @@ constexpr int kThumbShape = 1;
 constexpr int kIndicatorShape = 2;
 
 QPainterPath thumbShape() { return bezierPathForSliderThumb_45_InRect(QRectF(-4.125, 0, 8.25, 12)); }
-QPainterPath indicatorShape() {
-  QPainterPath p;
-  p.moveTo(0, 8);
-  p.lineTo(-4, 0);
-  p.lineTo(4, 0);
-  p.closeSubpath();
-  return p;
-}
 
 }  // namespace
 
@@ -231,7 +223,7 @@ QPainterPath LWTenSegmentSlider::bezierPathForControlPart(int part) const {
   }
   if (part >= kPartFirstThumb && part <= kPartLastThumb)
     return thumbPlacement(valueForControlPart(part), false).map(thumbShape());
-  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(indicatorShape());
+  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(bezierPathForSliderValueIndicator());
   return {};
 }
 
@@ -478,6 +470,6 @@ void LWTenSegmentSlider::paintEvent(QPaintEvent*) {
     }
   }
   if (showsValueIndicator_)
-    LWDrawSliderThumb(p, indicatorShape(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
+    LWDrawSliderThumb(p, bezierPathForSliderValueIndicator(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
                       controlThumbMouseUpGradient(), enabled, halos_);
 }
