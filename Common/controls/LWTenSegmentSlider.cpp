@@ -8,7 +8,6 @@
 #include "LWColorMath.h"
 #include "LWFlippedGeometry.h"
 #include "LWNamedGreys.h"
-#include "LWNotificationCenter.h"
 #include "UndoManager.h"
 
 #include <QContextMenuEvent>
@@ -22,7 +21,6 @@
 
 namespace {
 
-const QString kNotificationName = QStringLiteral("N_MouseMovedOverTenSegmentSliderThumbSlot");
 constexpr double kTrackInset = 13.0;
 constexpr int kThumbShape = 1;
 constexpr int kIndicatorShape = 2;
@@ -283,7 +281,10 @@ void LWTenSegmentSlider::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
-  postHover(p, bezierPathForControlPart(kPartSlot).boundingRect().contains(p));
+  hover_.moved(this, bezierPathForControlPart(kPartSlot).boundingRect().contains(p), [&]() -> std::optional<double> {
+    if (controlPartUnderPoint(p) != kPartSlot) return std::nullopt;
+    return valueFromLocalPoint(p);
+  });
 }
 
 void LWTenSegmentSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -321,21 +322,9 @@ void LWTenSegmentSlider::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-void LWTenSegmentSlider::postHover(QPointF p, bool inside) {
-  LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
-  if (!inside || !window()->isActiveWindow()) {
-    if (insideSlotRect_) centre.postOnMainThread(LWNotification{kNotificationName, this, {}});
-    insideSlotRect_ = false;
-    return;
-  }
-  insideSlotRect_ = true;
-  if (controlPartUnderPoint(p) != kPartSlot) return;
-  centre.postOnMainThread(LWNotification{kNotificationName, this, {{mouseMovedKey_, valueFromLocalPoint(p)}}});
-}
-
 void LWTenSegmentSlider::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (insideSlotRect_) postHover(QPointF(), false);
+  hover_.left(this);
 }
 
 void LWTenSegmentSlider::changeEvent(QEvent* event) {
