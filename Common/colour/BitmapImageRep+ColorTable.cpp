@@ -111,6 +111,59 @@ inline uint32_t orderedBits(float f) {
   return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
+// The spectrum band of an entry (360: neutral), or -1 for one it leaves out (alpha 0); *hue gets
+// the hue the band records (radians; just below 360 degrees, a small negative angle in band 0).
+inline int spectrumBandOf(const color_table_lch_entry_info& e, bool radians, double* hue) {
+  if (e.components[3] == 0.0f) return -1;
+  *hue = 0.0;
+  // A hue or chroma that is not a number has no band of its own: it counts as neutral.
+  if (!(double(e.components[1]) >= 0.01 && std::isfinite(e.components[0]))) return 360;
+  double h = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
+                     : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
+  const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(h), 0.0, 360.0) + 0.5);
+  if (degrees >= 360.0) h -= kLWTwoPi;
+  *hue = h;
+  return degrees >= 0.0 && degrees < 360.0 ? int(degrees) : 0;
+}
+
+inline void addToBand(LChSpectrumBand& b, const color_table_lch_entry_info& e, double hue) {
+  const float chroma = e.components[1], lightness = e.components[2], alpha = e.components[3];
+  const uint64_t n = b.pixelCount;
+  const uint64_t k = e.locationCount;
+  const float h = float(hue);
+  if (n == 0) {
+    b.hueMin = b.hueMax = h;
+    b.chromaMin = b.chromaMax = chroma;
+    b.lightnessMin = b.lightnessMax = lightness;
+    b.alphaMin = b.alphaMax = alpha;
+  } else {
+    b.hueMin = std::min(b.hueMin, h), b.hueMax = std::max(b.hueMax, h);
+    b.chromaMin = std::min(b.chromaMin, chroma), b.chromaMax = std::max(b.chromaMax, chroma);
+    b.lightnessMin = std::min(b.lightnessMin, lightness), b.lightnessMax = std::max(b.lightnessMax, lightness);
+    b.alphaMin = std::min(b.alphaMin, alpha), b.alphaMax = std::max(b.alphaMax, alpha);
+  }
+  const float fk = float(k), fn = float(n), total = float(n + k);
+  b.hueMean = float((hue * double(k) + double(b.hueMean) * double(n)) / double(n + k));
+  b.chromaMean = (chroma * fk + b.chromaMean * fn) / total;
+  b.lightnessMean = (lightness * fk + b.lightnessMean * fn) / total;
+  b.alphaMean = (alpha * fk + b.alphaMean * fn) / total;
+  b.pixelCount = n + k;
+}
+
+// Adds the entries whose band lies in [lo, hi) to their bands, in table order (each band's means
+// are running means, so the order is part of the result). bandOf, when given, holds each
+// entry's band (kNoBand: left out).
+constexpr uint16_t kNoBand = 0xFFFF;
+void accumulateBands(const color_table_lch_entry_info* colors, uint64_t count, bool radians, int lo, int hi,
+                     const uint16_t* bandOf, LChSpectrumBand* bands) {
+  for (uint64_t i = 0; i < count; ++i) {
+    if (bandOf && (bandOf[i] == kNoBand || bandOf[i] < lo || bandOf[i] >= hi)) continue;
+    double hue = 0.0;
+    const int band = spectrumBandOf(colors[i], radians, &hue);
+    if (band >= lo && band < hi) addToBand(bands[band], colors[i], hue);
+  }
+}
+
 // An entry's place in the order: hue, lightness, chroma, then first location, compared as two
 // unsigned numbers rather than float by float.
 struct OrderKey {
@@ -128,7 +181,8 @@ enum class BuildFailure : int { None, Sort, Runs, Entries };
 //   convert: each distinct colour converted once, and counted by hue bucket;
 //   stage: the entries placed into their hue buckets;
 //   order: each hue bucket sorted in cache, and each colour given its entry's index;
-//   index: every pixel given its entry's index, slice by slice of the locations.
+//   index: every pixel given its entry's index, slice by slice of the locations;
+//   bands, spectrum: each entry's spectrum band, then the bands summed in pieces of about equal work.
 // Nothing depends on which thread takes which item, so every team size gives the same table.
 class TableBuild {
  public:
@@ -144,6 +198,8 @@ class TableBuild {
       for (auto& c : chunksOf_) c.reserve(kChunks);
       hueCursor_.assign(size_t(workers) * kHueBuckets, 0);
       hueStart_.assign(kHueBuckets + 1, 0);
+      bandCount_.assign(size_t(workers) * kLChSpectrumBandCount, 0);
+      bandRanges_.assign(workers + 1, 0);
     } catch (const std::bad_alloc&) {
       fail(BuildFailure::Sort);
     }
@@ -158,9 +214,12 @@ class TableBuild {
   BuildFailure failure() const { return failure_.load(); }
   uint64_t count() const { return grouping_.runCount(); }
   LWLargeBuffer<color_table_lch_entry_info> takeColors() { return std::move(colors_); }
+  // The spectrum of the entries; null when it could not be made.
+  std::shared_ptr<const std::vector<LChSpectrumBand>> spectrum() const { return skipSpectrum_ ? nullptr : spectrum_; }
 
  private:
-  enum Phase : int { Count, Scatter, Sort, Convert, Stage, Order, Index, Phases };
+  enum Phase : int { Count, Scatter, Sort, Convert, Stage, Order, Index, Bands, Spectrum, Phases };
+  static constexpr uint32_t kEntryChunks = 256;  // pieces of the entries, for their spectrum bands
 
   struct PhaseEnd {
     TableBuild* build;
@@ -177,7 +236,7 @@ class TableBuild {
     std::vector<OrderKey> keys;
     std::vector<color_table_lch_entry_info> entries;
     for (int phase = 0; phase < Phases; ++phase) {
-      if (failure_ == BuildFailure::None) {
+      if (failure_ == BuildFailure::None && !(phase >= Bands && skipSpectrum_)) {
         try {
           step(Phase(phase), t, scratch, keys, entries);
         } catch (const std::bad_alloc&) {
@@ -236,6 +295,26 @@ class TableBuild {
       case Index:
         while (take(&item, LWPixelGrouping::kSlices)) grouping_.indexSlice(item, index_);
         break;
+      case Bands: {
+        uint32_t* counts = bandCount_.data() + size_t(t) * kLChSpectrumBandCount;
+        const uint64_t k = count();
+        const bool radians = LWIsLChModel(conv_.model);
+        while (take(&item, kEntryChunks)) {
+          for (uint64_t i = k * item / kEntryChunks; i < k * (item + 1) / kEntryChunks; ++i) {
+            double hue = 0.0;
+            const int band = spectrumBandOf(colors_[i], radians, &hue);
+            bandOf_[i] = band < 0 ? kNoBand : uint16_t(band);
+            if (band >= 0) ++counts[band];
+          }
+        }
+        break;
+      }
+      case Spectrum:
+        // Each piece of the bands is summed by one thread, in table order.
+        while (take(&item, workers_))
+          accumulateBands(colors_.get(), count(), LWIsLChModel(conv_.model), bandRanges_[item], bandRanges_[item + 1],
+                          bandOf_.get(), spectrum_->data());
+        break;
       default:
         break;
     }
@@ -269,7 +348,16 @@ class TableBuild {
   void endPhase() noexcept {
     next_.store(0, std::memory_order_relaxed);
     const Phase ended = Phase(phase_++);
-    if (failure_ != BuildFailure::None) return;
+    if (failure_ != BuildFailure::None || skipSpectrum_) return;
+    try {
+      endPhase(ended);
+    } catch (const std::bad_alloc&) {
+      if (ended >= Index) skipSpectrum_ = true;
+      else fail(BuildFailure::Entries);
+    }
+  }
+
+  void endPhase(Phase ended) {
     switch (ended) {
       case Count:
         grouping_.startScatter();
@@ -304,6 +392,29 @@ class TableBuild {
       case Stage:
         converted_.reset();
         break;
+      case Index:
+        // What is left is the spectrum, which the table can do without.
+        bandOf_ = LWLargeBuffer<uint16_t>(size_t(std::max<uint64_t>(count(), 1)));
+        if (!bandOf_) skipSpectrum_ = true;
+        break;
+      case Bands: {
+        // Pieces of consecutive bands, each with about an equal share of the entries.
+        uint64_t total = 0;
+        std::vector<uint64_t> perBand(kLChSpectrumBandCount, 0);
+        for (unsigned t = 0; t < workers_; ++t)
+          for (uint32_t b = 0; b < kLChSpectrumBandCount; ++b) perBand[b] += bandCount_[t * kLChSpectrumBandCount + b];
+        for (uint64_t c : perBand) total += c;
+        bandRanges_[0] = 0;
+        uint64_t sum = 0;
+        unsigned piece = 1;
+        for (uint32_t b = 0; b < kLChSpectrumBandCount && piece < workers_; ++b) {
+          sum += perBand[b];
+          while (piece < workers_ && sum * workers_ >= total * piece) bandRanges_[piece++] = int(b + 1);
+        }
+        while (piece <= workers_) bandRanges_[piece++] = int(kLChSpectrumBandCount);
+        spectrum_ = std::make_shared<std::vector<LChSpectrumBand>>(kLChSpectrumBandCount, LChSpectrumBand{});
+        break;
+      }
       default:
         break;
     }
@@ -319,6 +430,11 @@ class TableBuild {
   std::vector<std::vector<uint32_t>> chunksOf_;          // the chunks each thread converted
   std::vector<uint32_t> hueCursor_;                      // (threads x kHueBuckets) counts, then places
   std::vector<uint32_t> hueStart_;                       // kHueBuckets + 1
+  LWLargeBuffer<uint16_t> bandOf_;                       // each entry's spectrum band
+  std::vector<uint32_t> bandCount_;                      // (threads x bands)
+  std::vector<int> bandRanges_;                          // threads + 1: the pieces of the bands
+  std::shared_ptr<std::vector<LChSpectrumBand>> spectrum_;
+  bool skipSpectrum_ = false;
   std::atomic<uint32_t> next_{0};
   int phase_ = 0;
   std::atomic<BuildFailure> failure_{BuildFailure::None};
@@ -390,6 +506,9 @@ LChColorTable createLChColorTableWithOptions(const BitmapImageRep& rep, double g
   }
   const uint64_t k = build.count();
   storage->colors = build.takeColors();
+  storage->spectrum = build.spectrum();
+  storage->count = k;
+  storage->model = model;
 
   table.count = k;
   table.colors = storage->colors.get();
@@ -406,51 +525,22 @@ LChSpectrum createLChSpectrumFromLChColorTable(const BitmapImageRep&, const LChC
 
 LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table) {
   LChSpectrum spectrum;
+  // A table from createLChColorTable already holds its spectrum, made by the builder's threads.
+  if (const LChColorTable::Storage* st = table.storage.get();
+      st && st->spectrum && table.colors == st->colors.get() && table.count == st->count && table.colorSpaceModel == st->model) {
+    spectrum.count = kLChSpectrumBandCount;
+    spectrum.bands = st->spectrum->data();
+    spectrum.storage = st->spectrum;
+    return spectrum;
+  }
   std::shared_ptr<std::vector<LChSpectrumBand>> bands;
   try {
     bands = std::make_shared<std::vector<LChSpectrumBand>>(kLChSpectrumBandCount, LChSpectrumBand{});
   } catch (const std::bad_alloc&) {
     return spectrum;
   }
-  const bool radians = LWIsLChModel(table.colorSpaceModel);
-  for (uint64_t i = 0; i < table.count; ++i) {
-    const color_table_lch_entry_info& e = table.colors[i];
-    const float alpha = e.components[3];
-    if (alpha == 0.0f) continue;
-    const float chroma = e.components[1];
-    const float lightness = e.components[2];
-    double hue = 0.0;
-    uint64_t band = 360;
-    // A hue or chroma that is not a number has no band of its own: it counts as neutral.
-    if (double(chroma) >= 0.01 && std::isfinite(e.components[0])) {
-      hue = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
-                    : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
-      const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(hue), 0.0, 360.0) + 0.5);
-      band = degrees >= 0.0 && degrees < 360.0 ? uint64_t(degrees) : 0;
-      if (degrees >= 360.0) hue -= kLWTwoPi;  // just below 360 degrees: band 0, as a small negative angle
-    }
-    LChSpectrumBand& b = (*bands)[size_t(band)];
-    const uint64_t n = b.pixelCount;
-    const uint64_t k = e.locationCount;
-    const float h = float(hue);
-    if (n == 0) {
-      b.hueMin = b.hueMax = h;
-      b.chromaMin = b.chromaMax = chroma;
-      b.lightnessMin = b.lightnessMax = lightness;
-      b.alphaMin = b.alphaMax = alpha;
-    } else {
-      b.hueMin = std::min(b.hueMin, h), b.hueMax = std::max(b.hueMax, h);
-      b.chromaMin = std::min(b.chromaMin, chroma), b.chromaMax = std::max(b.chromaMax, chroma);
-      b.lightnessMin = std::min(b.lightnessMin, lightness), b.lightnessMax = std::max(b.lightnessMax, lightness);
-      b.alphaMin = std::min(b.alphaMin, alpha), b.alphaMax = std::max(b.alphaMax, alpha);
-    }
-    const float fk = float(k), fn = float(n), total = float(n + k);
-    b.hueMean = float((hue * double(k) + double(b.hueMean) * double(n)) / double(n + k));
-    b.chromaMean = (chroma * fk + b.chromaMean * fn) / total;
-    b.lightnessMean = (lightness * fk + b.lightnessMean * fn) / total;
-    b.alphaMean = (alpha * fk + b.alphaMean * fn) / total;
-    b.pixelCount = n + k;
-  }
+  accumulateBands(table.colors, table.count, LWIsLChModel(table.colorSpaceModel), 0, int(kLChSpectrumBandCount),
+                  nullptr, bands->data());
   spectrum.count = kLChSpectrumBandCount;
   spectrum.bands = bands->data();
   spectrum.storage = std::move(bands);

@@ -359,30 +359,42 @@ TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
           }
         }
       }
-    LChColorTable one = createLChColorTableWithOptions(*rep, 1 / 2.2, 0, LChColorTableOptions{1});
-    ASSERT_TRUE(one.built()) << one.error;
-    ASSERT_GT(one.count, 1000u);
-    ASSERT_NE(one.entryOfPixel, nullptr);
-    // Every pixel's index names the entry that lists its location.
-    std::vector<bool> seen(640 * 300, false);
-    for (uint64_t i = 0; i < one.count; ++i) {
-      const color_table_lch_entry_info& e = one.colors[i];
-      for (uint32_t j = 0; j < e.locationCount; ++j) {
-        const uint32_t loc = one.locations[e.firstLocation + j];
-        const uint64_t pixel = (loc / o.bytesPerRow) * 640 + (loc % o.bytesPerRow) / o.bytesPerPixel;
-        ASSERT_LT(pixel, seen.size());
-        ASSERT_FALSE(seen[pixel]);
-        seen[pixel] = true;
-        ASSERT_EQ(one.entryOfPixel[pixel], i);
+    for (int64_t model : {0, 3}) {
+      SCOPED_TRACE(model);
+      LChColorTable one = createLChColorTableWithOptions(*rep, 1 / 2.2, model, LChColorTableOptions{1});
+      ASSERT_TRUE(one.built()) << one.error;
+      ASSERT_GT(one.count, 1000u);
+      ASSERT_NE(one.entryOfPixel, nullptr);
+      // Every pixel's index names the entry that lists its location.
+      std::vector<bool> seen(640 * 300, false);
+      for (uint64_t i = 0; i < one.count; ++i) {
+        const color_table_lch_entry_info& e = one.colors[i];
+        for (uint32_t j = 0; j < e.locationCount; ++j) {
+          const uint32_t loc = one.locations[e.firstLocation + j];
+          const uint64_t pixel = (loc / o.bytesPerRow) * 640 + (loc % o.bytesPerRow) / o.bytesPerPixel;
+          ASSERT_LT(pixel, seen.size());
+          ASSERT_FALSE(seen[pixel]);
+          seen[pixel] = true;
+          ASSERT_EQ(one.entryOfPixel[pixel], i);
+        }
       }
-    }
-    for (unsigned workers : {3u, 16u}) {
-      LChColorTable t = createLChColorTableWithOptions(*rep, 1 / 2.2, 0, LChColorTableOptions{workers});
-      ASSERT_TRUE(t.built()) << t.error;
-      ASSERT_EQ(t.count, one.count) << workers << " workers";
-      EXPECT_EQ(0, std::memcmp(t.colors, one.colors, one.count * sizeof(color_table_lch_entry_info))) << workers;
-      EXPECT_EQ(0, std::memcmp(t.locations, one.locations, 640 * 300 * sizeof(uint32_t))) << workers;
-      EXPECT_EQ(0, std::memcmp(t.entryOfPixel, one.entryOfPixel, 640 * 300 * sizeof(uint32_t))) << workers;
+      for (unsigned workers : {3u, 16u}) {
+        LChColorTable t = createLChColorTableWithOptions(*rep, 1 / 2.2, model, LChColorTableOptions{workers});
+        ASSERT_TRUE(t.built()) << t.error;
+        ASSERT_EQ(t.count, one.count) << workers << " workers";
+        EXPECT_EQ(0, std::memcmp(t.colors, one.colors, one.count * sizeof(color_table_lch_entry_info))) << workers;
+        EXPECT_EQ(0, std::memcmp(t.locations, one.locations, 640 * 300 * sizeof(uint32_t))) << workers;
+        EXPECT_EQ(0, std::memcmp(t.entryOfPixel, one.entryOfPixel, 640 * 300 * sizeof(uint32_t))) << workers;
+        // The builder's threads sum the spectrum in pieces of bands; one pass over the entries
+        // in table order (a copy of the table without the builder's storage) must agree bit for bit.
+        LChColorTable bare = t;
+        bare.storage.reset();
+        const LChSpectrum built = createLChSpectrumFromLChColorTable(t);
+        const LChSpectrum summed = createLChSpectrumFromLChColorTable(bare);
+        ASSERT_EQ(built.count, kLChSpectrumBandCount);
+        ASSERT_EQ(summed.count, kLChSpectrumBandCount);
+        EXPECT_EQ(0, std::memcmp(built.bands, summed.bands, kLChSpectrumBandCount * sizeof(LChSpectrumBand))) << workers;
+      }
     }
   }
 }
