@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "Gradient+LWExtras.h"
+#include "LWCachedLayer.h"
 #include "LWCIEConversions.h"
 #include "LWCircularSliderGeometry.h"
 #include "LWColorGamut.h"
@@ -12,7 +13,6 @@
 #include "LWFlippedGeometry.h"
 #include "LWGeometry.h"
 #include "LWHueBackground.h"
-#include "LWNotificationCenter.h"
 #include "LWSliderDrawing.h"
 #include "LWSliderValueField.h"
 #include "LWValueTransformers.h"
@@ -31,8 +31,6 @@
 namespace G = LWCircularSliderGeometry;
 
 namespace {
-
-const QString kNotificationName = QStringLiteral("N_MouseMovedOverCircularSliderThumbSlot");
 
 double numberOr0(const QVariantMap& d, const char* key, bool* present = nullptr) {
   const auto it = d.constFind(QLatin1String(key));
@@ -470,25 +468,15 @@ void LWCircularSlider::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const bool inside = bezierPathForControlPart(kSliderPartSlot).boundingRect().contains(p);
-  postHover(p, inside);
-}
-
-void LWCircularSlider::postHover(QPointF p, bool inside) {
-  LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
-  if (!inside || !window()->isActiveWindow()) {
-    if (insideSlotRect_) centre.postOnMainThread(LWNotification{kNotificationName, this, {}});
-    insideSlotRect_ = false;
-    return;
-  }
-  insideSlotRect_ = true;
-  if (controlPartUnderPoint(p) != kSliderPartSlot) return;
-  const double value = G::pointerValue(model_, QSizeF(size()), p);
-  centre.postOnMainThread(LWNotification{kNotificationName, this, {{mouseMovedKey_, value}}});
+  hover_.moved(this, inside, [&]() -> std::optional<double> {
+    if (controlPartUnderPoint(p) != kSliderPartSlot) return std::nullopt;
+    return G::pointerValue(model_, QSizeF(size()), p);
+  });
 }
 
 void LWCircularSlider::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (insideSlotRect_) postHover(QPointF(), false);
+  hover_.left(this);
 }
 
 void LWCircularSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -631,32 +619,25 @@ QImage LWCircularSlider::backgroundImage(qreal dpr) {
 }
 
 QImage LWCircularSlider::slotLayerForTesting(qreal dpr) {
-  const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (!layer_.isNull() && layer_.size() == pixels && layer_.devicePixelRatio() == dpr) return layer_;
-  layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (layer_.isNull()) return layer_;
-  layer_.setDevicePixelRatio(dpr);
-  layer_.fill(Qt::transparent);
-  QPainter p(&layer_);
-  const QPainterPath slot = bezierPathForControlPart(kSliderPartSlot);
-  const bool enabled = isEnabled();
-  LWFlippedPainter flip(p, height());
-  LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
-    if (!enabled) {
-      painter.fillPath(slot, LWDisabledSlotColor());
-    } else if (circular() || wrapsAround()) {
-      const QImage wheel = backgroundImage(dpr);
-      if (wheel.isNull()) return;
-      painter.save();
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.setWorldTransform(QTransform());  // images are drawn unflipped, row 0 at the top
-      painter.drawImage(LWFlippedRect(slot.boundingRect(), height()), wheel);
-      painter.restore();
-    } else {
-      LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
-    }
+  return LWCachedLayer(layer_, *this, dpr, [&](QPainter& p) {
+    const QPainterPath slot = bezierPathForControlPart(kSliderPartSlot);
+    const bool enabled = isEnabled();
+    LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
+      if (!enabled) {
+        painter.fillPath(slot, LWDisabledSlotColor());
+      } else if (circular() || wrapsAround()) {
+        const QImage wheel = backgroundImage(dpr);
+        if (wheel.isNull()) return;
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setWorldTransform(QTransform());  // images are drawn unflipped, row 0 at the top
+        painter.drawImage(LWFlippedRect(slot.boundingRect(), height()), wheel);
+        painter.restore();
+      } else {
+        LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
+      }
+    });
   });
-  return layer_;
 }
 
 void LWCircularSlider::paintEvent(QPaintEvent*) {

@@ -5,10 +5,10 @@
 #include "BezierPath+LWControls.h"
 #include "Bindings.h"
 #include "Gradient+LWExtras.h"
+#include "LWCachedLayer.h"
 #include "LWColorMath.h"
 #include "LWFlippedGeometry.h"
 #include "LWNamedGreys.h"
-#include "LWNotificationCenter.h"
 #include "UndoManager.h"
 
 #include <QContextMenuEvent>
@@ -22,20 +22,11 @@
 
 namespace {
 
-const QString kNotificationName = QStringLiteral("N_MouseMovedOverTenSegmentSliderThumbSlot");
 constexpr double kTrackInset = 13.0;
 constexpr int kThumbShape = 1;
 constexpr int kIndicatorShape = 2;
 
 QPainterPath thumbShape() { return bezierPathForSliderThumb_45_InRect(QRectF(-4.125, 0, 8.25, 12)); }
-QPainterPath indicatorShape() {
-  QPainterPath p;
-  p.moveTo(0, 8);
-  p.lineTo(-4, 0);
-  p.lineTo(4, 0);
-  p.closeSubpath();
-  return p;
-}
 
 }  // namespace
 
@@ -231,7 +222,7 @@ QPainterPath LWTenSegmentSlider::bezierPathForControlPart(int part) const {
   }
   if (part >= kPartFirstThumb && part <= kPartLastThumb)
     return thumbPlacement(valueForControlPart(part), false).map(thumbShape());
-  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(indicatorShape());
+  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(bezierPathForSliderValueIndicator());
   return {};
 }
 
@@ -291,7 +282,10 @@ void LWTenSegmentSlider::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
-  postHover(p, bezierPathForControlPart(kPartSlot).boundingRect().contains(p));
+  hover_.moved(this, bezierPathForControlPart(kPartSlot).boundingRect().contains(p), [&]() -> std::optional<double> {
+    if (controlPartUnderPoint(p) != kPartSlot) return std::nullopt;
+    return valueFromLocalPoint(p);
+  });
 }
 
 void LWTenSegmentSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -329,21 +323,9 @@ void LWTenSegmentSlider::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-void LWTenSegmentSlider::postHover(QPointF p, bool inside) {
-  LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
-  if (!inside || !window()->isActiveWindow()) {
-    if (insideSlotRect_) centre.postOnMainThread(LWNotification{kNotificationName, this, {}});
-    insideSlotRect_ = false;
-    return;
-  }
-  insideSlotRect_ = true;
-  if (controlPartUnderPoint(p) != kPartSlot) return;
-  centre.postOnMainThread(LWNotification{kNotificationName, this, {{mouseMovedKey_, valueFromLocalPoint(p)}}});
-}
-
 void LWTenSegmentSlider::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (insideSlotRect_) postHover(QPointF(), false);
+  hover_.left(this);
 }
 
 void LWTenSegmentSlider::changeEvent(QEvent* event) {
@@ -411,23 +393,16 @@ void LWTenSegmentSlider::keyPressEvent(QKeyEvent* event) {
 // --- Drawing -------------------------------------------------------------------------------------------
 
 QImage LWTenSegmentSlider::slotLayer(qreal ratio) {
-  const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-  if (!layer_.isNull() && layer_.size() == pixels && layer_.devicePixelRatio() == ratio) return layer_;
-  layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (layer_.isNull()) return layer_;
-  layer_.setDevicePixelRatio(ratio);
-  layer_.fill(Qt::transparent);
-  QPainter p(&layer_);
-  LWFlippedPainter flip(p, height());
-  const QPainterPath slot = bezierPathForControlPart(kPartSlot);
-  const bool enabled = isEnabled();
-  LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
-    if (enabled)
-      LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
-    else
-      painter.fillPath(slot, LWDisabledSlotColor());
+  return LWCachedLayer(layer_, *this, ratio, [&](QPainter& p) {
+    const QPainterPath slot = bezierPathForControlPart(kPartSlot);
+    const bool enabled = isEnabled();
+    LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
+      if (enabled)
+        LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
+      else
+        painter.fillPath(slot, LWDisabledSlotColor());
+    });
   });
-  return layer_;
 }
 
 void LWTenSegmentSlider::paintEvent(QPaintEvent*) {
@@ -478,6 +453,6 @@ void LWTenSegmentSlider::paintEvent(QPaintEvent*) {
     }
   }
   if (showsValueIndicator_)
-    LWDrawSliderThumb(p, indicatorShape(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
+    LWDrawSliderThumb(p, bezierPathForSliderValueIndicator(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
                       controlThumbMouseUpGradient(), enabled, halos_);
 }
