@@ -354,14 +354,24 @@ bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rg
   if (int64_t(first.info.output_width) != width || int64_t(first.info.output_height) != height ||
       first.info.out_color_components != 3)
     return false;
-  // The first decoder takes the others' components; then each other decoder takes the rest from
-  // it, through row pointers gathered here (its libjpeg calls stay on this thread).
-  std::vector<JBLOCKROW> rowsOf[kComponents];
-  for (int c = 0; c < kComponents; ++c) {
-    if (!sameBlocks(first, decoders[c], c) || !blockRows(&decoders[c], c, &rowsOf[c])) return false;
-    if (c > 0 && !putBlockRows(&first, c, rowsOf[c])) return false;
+  // The first decoder takes the others' components; then each other decoder copies the rest from
+  // it, through row pointers gathered here (the first's libjpeg calls stay on this thread).
+  for (int c = 1; c < kComponents; ++c) {
+    std::vector<JBLOCKROW> rows;
+    if (!sameBlocks(first, decoders[c], c) || !blockRows(&decoders[c], c, &rows) || !putBlockRows(&first, c, rows))
+      return false;
   }
-  // Each decoder makes a third of the rows, whole rows of blocks apiece where it can.
+  std::vector<JBLOCKROW> rowsOf[kComponents];
+  for (int c = 0; c < kComponents; ++c)
+    if (!blockRows(&first, c, &rowsOf[c])) return false;
+  const bool copied = forEachComponent([&](int k) {
+    for (int c = 0; c < kComponents && k > 0; ++c)
+      if (c != k && !putBlockRows(&decoders[k], c, rowsOf[c])) return false;
+    return true;
+  });
+  if (!copied) return false;
+  // Each decoder makes a third of the rows, whole rows of blocks apiece where it can, and frees its
+  // memory on its own thread.
   const JDIMENSION rows = first.info.output_height;
   const JDIMENSION unit = JDIMENSION(first.info.max_v_samp_factor) * DCTSIZE;
   JDIMENSION bands[kComponents + 1] = {};
@@ -369,11 +379,8 @@ bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rg
   bands[kComponents] = rows;
   return forEachComponent([&](int k) {
     Decoder* d = &decoders[k];
-    for (int c = 0; c < kComponents && k > 0; ++c)
-      if (c != k && !putBlockRows(d, c, rowsOf[c])) return false;
     const bool ok = outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
-    // Their memory goes on their own threads; the first's once no other copies from it.
-    if (k > 0) d->destroy();
+    d->destroy();
     return ok;
   });
 }
