@@ -200,6 +200,7 @@ class TableBuild {
       hueCursor_.assign(size_t(workers) * kHueBuckets, 0);
       hueStart_.assign(kHueBuckets + 1, 0);
       bandCount_.assign(size_t(workers) * kLChSpectrumBandCount, 0);
+      hueBands_.assign(kHueBuckets, {kNoBand, 0});
       bandRanges_.assign(workers + 1, 0);
     } catch (const std::bad_alloc&) {
       fail(BuildFailure::Sort);
@@ -293,12 +294,11 @@ class TableBuild {
         while (take(&item, kHueBuckets)) orderHueBucket(item, t, keys, entries);
         break;
       case Finish: {
-        // The pieces of the spectrum (each scans every entry) first, then the slices of the index.
+        // The pieces of the spectrum (the longer items) first, then the slices of the index.
         const uint32_t pieces = skipSpectrum_ ? 0 : workers_;
         while (take(&item, pieces + LWPixelGrouping::kSlices)) {
           if (item < pieces)
-            accumulateBands(colors_.get(), count(), LWIsLChModel(conv_.model), bandRanges_[item],
-                            bandRanges_[item + 1], bandOf_.get(), spectrum_->data());
+            sumBands(bandRanges_[item], bandRanges_[item + 1]);
           else
             grouping_.indexSlice(item - pieces, index_);
         }
@@ -309,8 +309,18 @@ class TableBuild {
     }
   }
 
+  // Sums the bands [lo, hi) over the hue buckets (in table order) that hold any of them.
+  void sumBands(int lo, int hi) {
+    for (uint32_t h = 0; h < kHueBuckets; ++h) {
+      const uint32_t a = hueStart_[h], e = hueStart_[h + 1];
+      if (a == e || hueBands_[h].second < lo || hueBands_[h].first >= hi) continue;
+      accumulateBands(colors_.get() + a, e - a, LWIsLChModel(conv_.model), lo, hi, bandOf_.get() + a,
+                      spectrum_->data());
+    }
+  }
+
   // Sorts one hue bucket's entries by hue, lightness, chroma (equal ones by first location).
-  // Also notes each entry's spectrum band.
+  // Also notes each entry's spectrum band, and the lowest and highest band of the hue bucket.
   void orderHueBucket(uint32_t h, unsigned t, std::vector<OrderKey>& keys,
                       std::vector<color_table_lch_entry_info>& entries) {
     const uint32_t a = hueStart_[h], e = hueStart_[h + 1];
@@ -332,12 +342,17 @@ class TableBuild {
     if (skipSpectrum_) return;
     uint32_t* counts = bandCount_.data() + size_t(t) * kLChSpectrumBandCount;
     const bool radians = LWIsLChModel(conv_.model);
+    uint16_t low = kNoBand, high = 0;
     for (uint32_t i = a; i < e; ++i) {
       double hue = 0.0;
       const int band = spectrumBandOf(colors_[i], radians, &hue);
       bandOf_[i] = band < 0 ? kNoBand : uint16_t(band);
-      if (band >= 0) ++counts[band];
+      if (band < 0) continue;
+      ++counts[band];
+      low = std::min(low, uint16_t(band));
+      high = std::max(high, uint16_t(band));
     }
+    hueBands_[h] = {low, high};
   }
 
   void fail(BuildFailure f) {
@@ -430,6 +445,7 @@ class TableBuild {
   std::vector<uint32_t> hueCursor_;                      // (threads x kHueBuckets) counts, then places
   std::vector<uint32_t> hueStart_;                       // kHueBuckets + 1
   LWLargeBuffer<uint16_t> bandOf_;                       // each entry's spectrum band
+  std::vector<std::pair<uint16_t, uint16_t>> hueBands_;  // kHueBuckets: their lowest and highest band
   std::vector<uint32_t> bandCount_;                      // (threads x bands)
   std::vector<int> bandRanges_;                          // threads + 1: the pieces of the bands
   std::shared_ptr<std::vector<LChSpectrumBand>> spectrum_;
