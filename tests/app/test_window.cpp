@@ -122,6 +122,27 @@ TEST_F(Window, ShadowDividersShowOnlyWhileThePanelScrolls) {
   }
 }
 
+// Shown, the window sits on a snapped height under its menu bar and hands the window manager the
+// hints that keep it there while the user resizes.
+TEST_F(Window, ShownWindowSnapsItsHeightAndHintsTheWindowManager) {
+  for (int height : {700, 701}) {  // one of them is off the snapped heights, whatever the menu bar
+    SCOPED_TRACE(height);
+    auto* empty = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+    MainWindowWC* wc = empty->windowController();
+    MainWindow* w = wc->window();
+    w->resize(1000, height);
+    wc->showWindow();
+    auto* central = w->centralWidget();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return central->height() == snappedWindowHeight(central->height()); }));
+    ASSERT_EQ(w->sizeIncrement(), QSize(1, 2));
+    const int chrome = w->height() - central->height();
+    EXPECT_GT(chrome, 0);  // the menu bar
+    EXPECT_EQ(w->baseSize(), QSize(0, chrome + 24));
+    // The stacked panes then fill the images pane to its last row.
+    EXPECT_EQ(wc->currentFrames().resultBar.bottom(), wc->imagesPane()->height() - 1);
+  }
+}
+
 // The control panel never needs a horizontal scroll bar: not at the default split, not with the
 // controls pane at its narrowest, in either layout, and not while the read-out or a long
 // colour-space name widens its labels.
