@@ -75,6 +75,8 @@ bool LWMakeRowLanes(LWRowLanes* l, const HueShiftParameters& p, const LWHueShift
   l->gamma = p.imageGamma, l->chromaFactor = p.chromaFactor, l->lightnessFactor = p.lightnessFactor;
   if (std::isnan(l->briModifier) || !std::isfinite(l->gamma)) return false;
   std::memcpy(l->curve, p.brightnessCurve, sizeof l->curve);
+  l->identityCurve = true;
+  for (int i = 0; i <= 10; ++i) l->identityCurve &= p.brightnessCurve[i] == i / 10.0;
   l->preserveHue = p.preserveHue, l->blendToFalloffHues = p.blendToFalloffHues;
   l->destinationGamma = destinationGamma;
   return true;
@@ -358,14 +360,16 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   exact = _mm256_andnot_pd(robust, exact);
   if (_mm256_movemask_pd(vor(exact, unselected)) == 0xF) return finishFour(bt, i0, exact, unselected, nullptr);
 
-  // Brightness: by the modifier's sign, or the curve.
+  // Brightness: by the modifier's sign, or the curve. Through the identity curve and back the
+  // lightness changes only in its last bits, far below what could tip a sample's rounding (the
+  // rounding check below sends such samples the one-pixel way), so it is kept as it is.
   const double m = l.briModifier;
   V L2 = L;
   if (m > 0.0 || m < 0.0) {
     const V base = m > 0.0 ? stdMax(zero, one - L / splat(100.0)) : stdMax(zero, L / splat(100.0));
     const V powered = _ZGVdN4vv_pow(base, splat(l.gamma));
     L2 = L + splat(2.0 * 100.0 * m) * s * w * powered;
-  } else {
+  } else if (!l.identityCurve) {
     const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
     V has;
     const V y = curveValue(l, powered, &has);

@@ -31,6 +31,8 @@ struct LWRowLanes {
   double targetHue = 0.0, cosTarget = 1.0, sinTarget = 0.0;
   double briModifier = 0.0, satModifier = 0.0, gamma = 1.0, chromaFactor = 1.0, lightnessFactor = 1.0;
   double curve[11]{};
+  // The curve is the identity: through it and back a lightness stays within rounding of itself.
+  bool identityCurve = false;
   bool preserveHue = false, blendToFalloffHues = false;
   double destinationGamma = 1.0;
 };
