@@ -216,6 +216,7 @@ HueShiftResult shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftP
     if (!(so.hasAlpha && so.alphaPremultiplied)) LWFillHueShiftByteThresholds(&s.bytes, p.imageGamma);
     if (!prepareTableSchedule(s, p, so)) return outOfMemory();
     if (!LWHueShiftCandidateEntries(p, s.colors, s.count, &s.candidates)) s.candidates.clear();
+    s.patchable = s.entryOfPixel && LWHueShiftCanPatch(so, LWHueShiftDisplayMode(p));
     // The display masks write every pixel: by pixel, or without the table's index by entry, with
     // no copy. Otherwise the workers estimate.
     if (options.tableWrites != HueShiftTableWrites::Automatic)

@@ -141,17 +141,6 @@ void computeEntries(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, ui
   if (e < end) leaveUnselected(s, args, e, end);
 }
 
-namespace {
-
-inline bool isCandidate(const HueShiftTableSchedule& s, uint64_t e) {
-  if (s.candidates.empty()) return true;
-  for (const auto& [first, last] : s.candidates)
-    if (e >= first && e < last) return true;
-  return false;
-}
-
-}  // namespace
-
 // How many pixels will change, from the weights of every kSampleStep-th entry: enough to choose
 // how the writes are shared.
 constexpr uint64_t kSampleStep = 8;
@@ -164,7 +153,7 @@ void estimateChanges(HueShiftThreadArgs* args) {
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim * kSampleStep);
     for (uint64_t e = begin; e < end; e += kSampleStep) {
-      if (!isCandidate(s, e)) continue;
+      if (!isCandidate(s.candidates, e)) continue;
       ModelColor m = modelColorFromComponents(s.colors[e].components, LWHueShiftModel(*p));
       if (shiftModelColor(&m, LWHueShiftModel(*p), p, args->constants, false) > 0.0) changed += s.colors[e].locationCount;
     }
