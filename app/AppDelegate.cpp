@@ -54,9 +54,15 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::applicationWillFinishLaunching(const QStringList& files) {
-  int opened = 0;
-  if (!files.isEmpty()) opened = documents_->openDocuments(files);
-  if (opened == 0) documents_->openUntitledDocument(true);
+  // Without a file that opens, the application starts with one untitled document.
+  if (files.isEmpty()) {
+    documents_->openUntitledDocument(true);
+  } else {
+    QPointer<AppDelegate> self(this);
+    documents_->openDocuments(files, [self](int opened) {
+      if (self && opened == 0) self->documents_->openUntitledDocument(true);
+    });
+  }
   QTimer::singleShot(0, this, &AppDelegate::applicationDidFinishLaunching);
 }
 

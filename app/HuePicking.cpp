@@ -2,10 +2,15 @@
 // Hues wrap, so edges are compared the short way round and an arrow-key step wraps into 0...1.
 #include "HuePicking.h"
 
+#include "ColorSpace.h"
+#include "LWCIEConversions.h"
 #include "LWColorMath.h"
 #include "LWColorRecords.h"
+#include "LWColorSpaceMatrices.h"
+#include "LWDeviceColorModels.h"
 #include "LWTransferCurves.h"
 
+#include <QColor>
 #include <QObject>
 #include <cmath>
 
@@ -46,4 +51,20 @@ std::optional<BrightnessHighlight> brightnessHighlight(int64_t maskToShow, std::
   double b = LWPowGamma(*slotValue, displayGamma);
   if (model == kColorModelLChuv || model == kColorModelLChab) b *= 100.0;
   return BrightnessHighlight{4, b};
+}
+
+double normalizedHueForColorModelFromColor(const QColor& color, int64_t model, const ColorSpace* space) {
+  const QColor rgb = color.spec() == QColor::Rgb || color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+  const ColorRecord c{{double(rgb.redF()), double(rgb.greenF()), double(rgb.blueF()), 1.0}};
+  switch (model) {
+    case kColorModelHCL: return LWRGBToHCL(c).hue;
+    case kColorModelHSB: return LWRGBToHSB(c).c[0];
+    case kColorModelHSL: return LWRGBToHSL(c).c[0];
+    default: break;
+  }
+  Matrix3x3 toXyz{};
+  if (!space || !space->isRGB() || !LWRGBToXYZMatrixFromColorSpace(&toXyz, space))
+    LWRGBToXYZMatrixFromColorSpace(&toXyz, ColorSpace::sRGB());
+  const ColorRecord lch = model == kColorModelLChab ? LWRGBToLChab(&toXyz, c) : LWRGBToLChuv(&toXyz, c);
+  return LWRadiansToTurns(lch.c[2]);
 }

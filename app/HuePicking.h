@@ -1,12 +1,14 @@
 // The rules that turn a picked hue into a change of the selection: the nearer-edge rule of the
 // widening and narrowing eyedroppers, the hue fields' arrow keys, the brightness band under the
-// pointer and the check that a colour click was meant for this window.
+// pointer, the check that a colour click was meant for this window and the hue of a colour.
 #pragma once
 
 #include <QVariantMap>
 #include <cstdint>
 #include <optional>
 
+class ColorSpace;
+class QColor;
 class QObject;
 
 enum class HueEdge { Lower, Upper };
@@ -37,3 +39,9 @@ struct BrightnessHighlight {
 };
 std::optional<BrightnessHighlight> brightnessHighlight(int64_t maskToShow, std::optional<double> slotValue,
                                                        int64_t model, double displayGamma);
+
+// The hue of a colour in the model, as a fraction of a turn (what the target colour gives the
+// target hue). Its red, green and blue are used as they are, no gamma removed, in space (sRGB
+// when null or not an RGB space); a colour given as HSV, HSL or CMYK is turned into RGB first.
+// LCh hues come from the space's matrix, the others from the device models (red is 1.0 there).
+double normalizedHueForColorModelFromColor(const QColor& color, int64_t model, const ColorSpace* space = nullptr);

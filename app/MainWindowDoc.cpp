@@ -10,6 +10,7 @@
 #include "ImageEncoder.h"
 #include "ImageFile.h"
 #include "LWImageMimeData.h"
+#include "MainWindowDocReading.h"
 #include "MainWindowWC.h"
 #include "NativeDocument.h"
 #include "ShiftedFileName.h"
@@ -74,7 +75,7 @@ DocError MainWindowDoc::formatError() {
           tr("Please save the image in a different format.")};
 }
 
-MainWindowDoc::MainWindowDoc(QObject* parent) : Document(parent) { setFileType(DocumentTypes::kNative); }
+MainWindowDoc::MainWindowDoc(QObject* parent) : Document(parent), reads_(this) { setFileType(DocumentTypes::kNative); }
 
 MainWindowDoc::~MainWindowDoc() {
   if (windowController_) delete windowController_.data();
@@ -82,62 +83,58 @@ MainWindowDoc::~MainWindowDoc() {
 
 // --- Reading ---------------------------------------------------------------------------------
 
-bool MainWindowDoc::readImages(const QByteArray* data, const QString& path, DocError* error, bool* isNative) {
+bool MainWindowDoc::applyImages(const DocumentImages& read, const QString& path, DocError* error) {
   artistTag_.clear();
-  *isNative = false;
-  ImageList list;
-  std::string reason;
-  QByteArray bytes;
-  if (data) {
-    bytes = *data;
-  } else if (DocumentTypes::typeForFile(path) == DocumentTypes::kTIFF) {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
-  }
-  if (!bytes.isEmpty() && DocumentTypes::typeForData(bytes.left(16)) == DocumentTypes::kTIFF) {
-    NativeReadResult r = imageRepsWithTIFFData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-    list = std::move(r.imageReps);
-    reason = r.error;
-    if (r.isNative) {
-      *isNative = true;
-      artistTag_ = r.artistTag;
-    }
-  } else {
-    const ImageFileResult r = data ? readImageData(bytes.constData(), size_t(bytes.size()))
-                                   : readImageFile(QFile::encodeName(path).toStdString());
-    if (r.ok()) list = {r.images.front()};
-    reason = r.error;
-  }
-  if (list.empty() || !list.front()) {
+  if (read.images.empty() || !read.images.front()) {
     std::fprintf(stderr, "Couldn't get bitmap image from image data\n");
     const QString name = path.isEmpty() ? tr("The image") : QFileInfo(path).fileName();
     setDocError(error, {kErrorDomain, 259, tr("“%1” could not be opened as an image.").arg(name),
-                        QString::fromStdString(reason)});
+                        QString::fromStdString(read.reason)});
     return false;
   }
-  if (!isRGBImage(list.front())) {
-    artistTag_.clear();
+  if (!isRGBImage(read.images.front())) {
     setDocError(error, rgbFileError());
     return false;
   }
-  blockPending_ = *isNative && !artistTag_.isEmpty();
-  setImageReps(list);
+  if (read.isNative) artistTag_ = read.artistTag;
+  blockPending_ = read.isNative && !artistTag_.isEmpty();
+  setImageReps(read.images);
+  return true;
+}
+
+bool MainWindowDoc::applyFile(const DocumentImages& read, const QString& path, DocError* error) {
+  if (!applyImages(read, path, error)) return false;
+  imageFilePath_ = QFileInfo(path).absoluteFilePath();
+  imageFileType_ = read.isNative ? DocumentTypes::kNative : DocumentTypes::typeForFile(path);
+  synchronizeFileURLAndFileType();
   return true;
 }
 
 bool MainWindowDoc::readFromData(const QByteArray& data, const QString&, DocError* error) {
-  bool native = false;
-  return readImages(&data, QString(), error, &native);
+  reads_.cancel();
+  return applyImages(readDocumentImagesFromData(data), QString(), error);
 }
 
 bool MainWindowDoc::readFromFile(const QString& path, const QString&, DocError* error) {
-  bool native = false;
-  if (!readImages(nullptr, path, error, &native)) return false;
-  imageFilePath_ = QFileInfo(path).absoluteFilePath();
-  imageFileType_ = native ? DocumentTypes::kNative : DocumentTypes::typeForFile(path);
-  synchronizeFileURLAndFileType();
-  return true;
+  reads_.cancel();
+  return applyFile(readDocumentImagesFromFile(path), path, error);
 }
+
+void MainWindowDoc::readFromFileInBackground(const QString& path, const QString&, ReadFinished finished) {
+  openingFile_ = true;
+  reads_.start([this, path, finished] {
+    const DocumentImages read = readDocumentImagesFromFile(path);
+    return [this, path, finished, read] {
+      openingFile_ = false;
+      DocError error;
+      const bool ok = applyFile(read, path, &error);
+      emit readingFinished();
+      if (finished) finished(ok, error);
+    };
+  });
+}
+
+bool MainWindowDoc::isReading() const { return reads_.busy(); }
 
 void MainWindowDoc::synchronizeFileURLAndFileType() {
   setFilePath(imageFileType_ == DocumentTypes::kNative ? imageFilePath_ : QString());
@@ -313,7 +310,8 @@ bool MainWindowDoc::verifyWrittenFile(const QString& path, const QString& type) 
 bool MainWindowDoc::hasSource() const { return !currentImageReps().empty(); }
 
 bool MainWindowDoc::canTakeData(const QMimeData* data) const {
-  if (!data) return false;
+  // The window's own file is still being read: nothing may replace it meanwhile.
+  if (!data || openingFile_) return false;
   if (!localImageFiles(data).isEmpty() || data->hasImage()) return true;
   for (const char* m : kImageMimes)
     if (data->hasFormat(m)) return true;
@@ -352,82 +350,119 @@ void MainWindowDoc::alertRGB() {
   box.exec();
 }
 
+void MainWindowDoc::alertUnreadable(const QString& name, const std::string& reason) {
+  const DocError e{kErrorDomain, 259,
+                   name.isEmpty() ? tr("The pasted image could not be read.")
+                                  : tr("“%1” could not be opened as an image.").arg(name),
+                   QString::fromStdString(reason)};
+  if (alert_) {
+    alert_(*this, e);
+    return;
+  }
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), e.description, QMessageBox::Ok,
+                  windowForSheet());
+  box.setInformativeText(e.recovery);
+  box.setWindowModality(Qt::WindowModal);
+  box.exec();
+}
+
 void MainWindowDoc::takeData(const QMimeData* data) {
-  if (!data) return;
+  if (!data || openingFile_) return;
   const std::optional<uint64_t> token = tokenOf(data);
-  DocumentController* dc = controller();
 
   if (!token) {
     const QStringList files = localImageFiles(data);
     if (!files.isEmpty()) {
-      const QString file = files.front();
-      // A native file is read whole, as Open reads it, and becomes its own document.
-      bool native = false;
-      if (DocumentTypes::typeForFile(file) == DocumentTypes::kTIFF) {
-        QFile f(file);
-        const QByteArray all = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        native = isNativeTIFFData(reinterpret_cast<const uint8_t*>(all.constData()), size_t(all.size()));
-      }
-      if (native) {
-        if (dc) dc->openDocuments({file});
-        return;
-      }
-      if (hasSource()) {
-        const DropAnswer a = ask();
-        if (a == DropAnswer::Cancel) return;
-        if (a == DropAnswer::OpenInNewWindow) {
-          if (dc) dc->openDocuments({file});
-          return;
-        }
-      }
-      const ImageFileResult r = readImageFile(QFile::encodeName(file).toStdString());
-      if (!r.ok()) return;
-      if (!isRGBImage(r.images.front())) {
-        alertRGB();
-        return;
-      }
-      setImageReps({r.images.front()}, QFileInfo(file).absoluteFilePath(), DocumentTypes::typeForFile(file));
+      takeFile(files.front());
       return;
     }
   }
 
-  // Image data.
-  std::shared_ptr<BitmapImageRep> image;
-  for (const char* m : kImageMimes) {
-    if (!data->hasFormat(m)) continue;
-    const QByteArray bytes = data->data(m);
-    const ImageFileResult r = readImageData(bytes.constData(), size_t(bytes.size()));
-    if (r.ok()) {
-      image = r.images.front();
-      break;
-    }
-  }
-  if (!image && data->hasImage()) image = bitmapImageRep(qvariant_cast<QImage>(data->imageData()));
-  if (!image) return;
-  if (!isRGBImage(image)) {
-    alertRGB();
-    return;
-  }
-  if (hasSource()) {
+  // The bytes are copied out now: the drop's or clipboard's data does not outlive this call.
+  std::vector<QByteArray> encoded;
+  for (const char* m : kImageMimes)
+    if (data->hasFormat(m)) encoded.push_back(data->data(m));
+  const QImage image = data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+  if (encoded.empty() && image.isNull()) return;
+
+  if (token && hasSource()) {
     const auto shown = windowController_ ? windowController_->outputImageRep() : nullptr;
-    if (token && shown && *token == shown->serial()) {
+    if (shown && *token == shown->serial()) {
       // The window's own result dropped back: it becomes the source, the masks stay.
+      reads_.cancel();
       ImageList list{shown};
       const ImageList now = currentImageReps();
       for (size_t i = 1; i < now.size(); ++i) list.push_back(now[i]);
       setImageReps(list);
       return;
     }
+  }
+  reads_.start([this, encoded, image] {
+    const DocumentImages read = readPastedImage(encoded, image);
+    return [this, read] {
+      takeImage(read);
+      emit readingFinished();
+    };
+  });
+}
+
+void MainWindowDoc::takeImage(const DocumentImages& read) {
+  const std::shared_ptr<BitmapImageRep> image = read.images.empty() ? nullptr : read.images.front();
+  if (!image) {
+    alertUnreadable(QString(), read.reason);
+    return;
+  }
+  if (!isRGBImage(image)) {
+    alertRGB();
+    return;
+  }
+  if (hasSource()) {
     const DropAnswer a = ask();
     if (a == DropAnswer::Cancel) return;
     if (a == DropAnswer::OpenInNewWindow) {
-      if (dc) {
+      if (DocumentController* dc = controller()) {
         if (auto* d = qobject_cast<MainWindowDoc*>(dc->openUntitledDocument(true))) d->setImageReps({image});
       }
       return;
     }
   }
   setImageReps({image}, QString(), DocumentTypes::kTIFF);
+}
+
+void MainWindowDoc::takeFile(const QString& file) {
+  // A native file is read whole, as Open reads it, and becomes its own document.
+  reads_.start([this, file] {
+    const bool native = isNativeDocumentFile(file);
+    return [this, file, native] {
+      DocumentController* dc = controller();
+      if (native) {
+        if (dc) dc->openDocuments({file});
+        emit readingFinished();
+        return;
+      }
+      if (hasSource()) {
+        const DropAnswer a = ask();
+        if (a == DropAnswer::OpenInNewWindow && dc) dc->openDocuments({file});
+        if (a != DropAnswer::Replace) {
+          emit readingFinished();
+          return;
+        }
+      }
+      reads_.start([this, file] {
+        const ImageFileResult r = readImageFile(QFile::encodeName(file).toStdString());
+        return [this, file, r] {
+          if (!r.ok()) {
+            alertUnreadable(QFileInfo(file).fileName(), r.error);
+          } else if (!isRGBImage(r.images.front())) {
+            alertRGB();
+          } else {
+            setImageReps({r.images.front()}, QFileInfo(file).absoluteFilePath(), DocumentTypes::typeForFile(file));
+          }
+          emit readingFinished();
+        };
+      });
+    };
+  });
 }
 
 bool MainWindowDoc::canCopy() const { return windowController_ && windowController_->outputImageRep(); }

@@ -5,6 +5,7 @@
 
 #include "BitmapImageRep.h"
 #include "Document.h"
+#include "MainWindowDocReading.h"
 
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,8 @@ class MainWindowWC;
 //   brings back the window's list as it was, the painted mask included.
 // - A native file dropped or pasted as a file opens as its own document (read whole, never as
 //   its first page). A drop or paste while a source is shown asks the three-button question.
-// - Main thread only.
+// - Files and dropped or pasted data are decoded off the GUI thread; a result is taken only while
+//   its request is the newest and the document exists. Everything else: main thread only.
 class MainWindowDoc : public Document {
   Q_OBJECT
  public:
@@ -43,6 +45,9 @@ class MainWindowDoc : public Document {
   // --- Document ---------------------------------------------------------------------------
   bool readFromFile(const QString& path, const QString& type, DocError* error) override;
   bool readFromData(const QByteArray& data, const QString& type, DocError* error) override;
+  // The file is decoded on the thread pool; its images are taken (and finished told) on the GUI
+  // thread, unless the document is gone first.
+  void readFromFileInBackground(const QString& path, const QString& type, ReadFinished finished) override;
   std::optional<QByteArray> dataOfType(const QString& type, DocError* error) override;
   bool verifyWrittenFile(const QString& path, const QString& type) override;
   QStringList writableTypes() const override;
@@ -78,8 +83,12 @@ class MainWindowDoc : public Document {
 
   // --- Drops, Copy, Paste -----------------------------------------------------------------
   bool canTakeData(const QMimeData* data) const;
-  // What a drop onto the source pane or a paste does (call it outside the drop event).
+  // What a drop onto the source pane or a paste does (call it outside the drop event). The data
+  // is copied out at once and decoded off the GUI thread; the question and the replacement follow
+  // when it has been read, unless a newer drop, paste or reading came meanwhile.
   void takeData(const QMimeData* data);
+  // A file or dropped data is being read for this document (readingFinished() follows).
+  bool isReading() const;
   bool canCopy() const;
   void copy();
   bool canPaste() const;
@@ -90,11 +99,17 @@ class MainWindowDoc : public Document {
 
  signals:
   void imageRepsChanged();
+  // A background reading was taken (or refused); isReading() may be false now.
+  void readingFinished();
   // Settings of a native file that could not be read (the images opened all the same).
   void settingsNotRead(const QString& message);
 
  private:
-  bool readImages(const QByteArray* data, const QString& path, DocError* error, bool* isNative);
+  bool applyImages(const DocumentImages& read, const QString& path, DocError* error);
+  bool applyFile(const DocumentImages& read, const QString& path, DocError* error);
+  void takeFile(const QString& file);
+  void takeImage(const DocumentImages& read);
+  void alertUnreadable(const QString& name, const std::string& reason);
   void synchronizeFileURLAndFileType();
   void replaceImageReps(const ImageList& reps, const QString& name, bool withFile, const QString& file,
                         const QString& type);
@@ -108,7 +123,9 @@ class MainWindowDoc : public Document {
   QString imageFilePath_;
   QString imageFileType_;
   bool blockPending_ = false;
+  bool openingFile_ = false;
   QPointer<MainWindowWC> windowController_;
   DropQuestion question_;
   Alert alert_;
+  BackgroundReads reads_;  // last, so destroyed first: no result arrives while the rest goes
 };

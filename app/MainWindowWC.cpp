@@ -531,31 +531,6 @@ void MainWindowWC::closeSwatches() {
 }
 
 void MainWindowWC::showHoverIndicators(const std::optional<QPointF>& point) {
-  auto* panel = qobject_cast<TintamarPanel*>(vc_->view());
-  if (!panel) return;
-  Ui::TintamarPanel& ui = panel->ui();
-  LWCircularSlider* rings[] = {ui.hueSlider, ui.satSlider, ui.briSlider, ui.targetHueSlider, ui.targetSatSlider,
-                               ui.targetBriSlider};
-  const auto src = vc_->sourceRep(), dst = vc_->destinationRep();
-  if (!point || !src) {
-    for (LWCircularSlider* r : rings) r->setShowsValueIndicator(false);
-    ui.targetTenBriSlider->setShowsValueIndicator(false);
-    ui.pixelPropertiesHeaderLabel->setText(restingPixelReadout().header);
-    return;
-  }
-  const int64_t x = int64_t(std::max(0.0, std::floor(point->x()))), y = int64_t(std::max(0.0, std::floor(point->y())));
-  const double gamma = vc_->displayGamma();
-  const EverythingColor s = colorsForPixelAtX(*src, x, y, 1.0 / gamma);
-  const EverythingColor d = dst ? colorsForPixelAtX(*dst, x, y, 1.0 / gamma) : EverythingColor{};
-  const HoverIndicators h = hoverIndicators(s, d, vc_->colorSpaceModel(), vc_->colorGamut().get(), gamma);
-  auto show = [](auto* slider, std::optional<double> v) {
-    if (v) slider->indicateValue(*v);
-    slider->setShowsValueIndicator(v.has_value());
-  };
-  show(ui.targetHueSlider, h.targetHue);
-  show(ui.hueSlider, h.hue);
-  show(ui.satSlider, h.saturation);
-  show(ui.briSlider, std::optional<double>(h.brightness));
-  show(ui.targetTenBriSlider, std::optional<double>(h.targetCurve));
-  ui.pixelPropertiesHeaderLabel->setText(pixelReadout(x, y, s, vc_->colorSpaceModel(), nullptr).header);
+  const auto src = vc_->sourceRep();
+  showReadoutForPick(*vc_, point && src ? src.get() : nullptr, point.value_or(QPointF()));
 }

@@ -99,7 +99,7 @@ class MainWindowWC : public QObject {
   LWImageEditorView* editorViewSrc() const { return sourceView_; }
   LWImageEditorView* editorViewDst() const { return resultView_; }
   void synchronizeScrollViews();
-  // The hover read-out's header and the sliders' indicators for the pixel at point (none: hidden).
+  // The hover read-out and the sliders' indicators for the source pixel at point (none: hidden).
   void showHoverIndicators(const std::optional<QPointF>& point);
   void disconnectScrollViews();
 

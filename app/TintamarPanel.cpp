@@ -75,11 +75,11 @@ void TintamarPanel::bindPlainControls() {
 
   // Read-outs.
   ui.sourceRepPropertiesHeaderLabel->setText(vc->sourceRepPropertiesHeader());
-  ui.pixelPropertiesHeaderLabel->setText(vc->pixelPropertiesHeader());
   auto showSource = [this, vc] { ui_->sourceRepPropertiesLabel->setText(vc->sourceRepProperties()); };
   showSource();
   connect(vc, &TintamarVC::sourceRepPropertiesChanged, this, showSource);
   auto showPixel = [this, vc] {
+    ui_->pixelPropertiesHeaderLabel->setText(vc->pixelPropertiesHeader());
     ui_->pixelPropertiesColumn1Label->setText(vc->pixelPropertiesColumn1());
     ui_->pixelPropertiesColumn2Label->setText(vc->pixelPropertiesColumn2());
     ui_->pixelPropertiesColumn3Label->setText(vc->pixelPropertiesColumn3());
@@ -279,7 +279,27 @@ void TintamarPanel::bindSliders() {
   connect(vc, &TintamarVC::colorSpaceModelChanged, this, &TintamarPanel::redrawSliders);
   updateSourceSatAndBriSliderColors();
   updateTargetSatAndBriSliderColors();
+  connect(vc, &TintamarVC::hoverIndicatorsChanged, this, &TintamarPanel::showHoverIndicators);
+  showHoverIndicators();
   setUndoManager(vc->undoManager());
+}
+
+void TintamarPanel::showHoverIndicators() {
+  Ui::TintamarPanel& ui = *ui_;
+  const std::optional<HoverIndicators> h = controller_ ? controller_->hoverIndicators() : std::nullopt;
+  auto show = [](auto* slider, std::optional<double> v) {
+    if (v) slider->indicateValue(*v);
+    slider->setShowsValueIndicator(v.has_value());
+  };
+  show(ui.targetHueSlider, h ? h->targetHue : std::nullopt);
+  show(ui.hueSlider, h ? h->hue : std::nullopt);
+  show(ui.satSlider, h ? h->saturation : std::nullopt);
+  show(ui.briSlider, h ? std::optional<double>(h->brightness) : std::nullopt);
+  show(ui.targetTenBriSlider, h ? std::optional<double>(h->targetCurve) : std::nullopt);
+  if (!h) {
+    ui.targetSatSlider->setShowsValueIndicator(false);
+    ui.targetBriSlider->setShowsValueIndicator(false);
+  }
 }
 
 void TintamarPanel::updateSourceSatAndBriSliderColors() {

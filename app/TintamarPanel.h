@@ -37,6 +37,9 @@ class TintamarPanel : public QWidget {
   void updateSourceSatAndBriSliderColors();
   void updateTargetSatAndBriSliderColors();
   void redrawSliders();
+  // The controller's hover indicators on the sliders: the target ring, the selection's ring and
+  // bars and the curve; the target bars never show one. None: all seven hidden.
+  void showHoverIndicators();
 
  private:
   void chooseSelectionSetFromPopup(int index);

@@ -82,13 +82,30 @@ void setTargetHueFromPick(TintamarVC& vc, const BitmapImageRep& image, QPointF p
 }
 
 void showReadoutForPick(TintamarVC& vc, const BitmapImageRep* image, QPointF point) {
+  if (image) vc.setHover(TintamarVC::Hover{image == vc.sourceRep().get(), point});
+  else vc.setHover(std::nullopt);
+  refreshHoverReadout(vc);
+}
+
+void refreshHoverReadout(TintamarVC& vc) {
+  const auto& hover = vc.hover();
+  const auto source = vc.sourceRep();
   PixelReadout r = restingPixelReadout();
-  if (image) {
-    const double x = std::isfinite(point.x()) && point.x() > 0 ? std::floor(point.x()) : 0;
-    const double y = std::isfinite(point.y()) && point.y() > 0 ? std::floor(point.y()) : 0;
-    r = pixelReadout(int64_t(x), int64_t(y), pixelAt(vc, *image, point), vc.colorSpaceModel(), vc.colorGamut().get());
+  std::optional<HoverIndicators> indicators;
+  if (hover && source) {
+    const QPointF p = hover->point;
+    const EverythingColor s = pixelAt(vc, *source, p);
+    const auto destination = vc.destinationRep();
+    const EverythingColor d = destination ? pixelAt(vc, *destination, p) : EverythingColor{};
+    const double x = std::isfinite(p.x()) && p.x() > 0 ? std::floor(p.x()) : 0;
+    const double y = std::isfinite(p.y()) && p.y() > 0 ? std::floor(p.y()) : 0;
+    const auto* gamut = vc.colorGamut().get();
+    r = pixelReadout(int64_t(x), int64_t(y), hover->overSource ? s : d, vc.colorSpaceModel(), gamut);
+    indicators = hoverIndicators(s, d, vc.colorSpaceModel(), gamut, vc.displayGamma());
   }
+  vc.setPixelPropertiesHeader(r.header);
   vc.setPixelPropertiesColumn1(r.column1);
   vc.setPixelPropertiesColumn2(r.column2);
   vc.setPixelPropertiesColumn3(r.column3);
+  vc.setHoverIndicators(indicators);
 }

@@ -24,6 +24,9 @@ void setTargetHueFromPick(TintamarVC& vc, const BitmapImageRep& image, QPointF p
 // Moves the whole hue range so that its middle is hue.
 void setSelectionHueMiddle(TintamarVC& vc, double hue);
 
-// Hovering: the read-out columns for the pixel of image (the source or the result) at point;
-// nullptr image: the resting read-out.
+// Hovering over image (the source, or else the result pane) at point: the read-out of that pixel
+// in the current model and the sliders' indicators for it, remembered for the next result;
+// nullptr image (the pointer left): the resting read-out and no indicators.
 void showReadoutForPick(TintamarVC& vc, const BitmapImageRep* image, QPointF point);
+// The same for the remembered hover, from the controller's current source and result.
+void refreshHoverReadout(TintamarVC& vc);

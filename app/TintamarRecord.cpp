@@ -48,6 +48,7 @@ HueShiftParameters hueShiftParametersFromSettings(const TintamarSettings& s, con
   p.colorSpaceModel = uint64_t(s.colorSpaceModel);
   p.preserveHue = s.preserveHue;
   p.blendToFalloffHues = s.blendToFalloffHues;
+  p.colorGamut = gamut;
 
   if (mode == 1) {
     p.targetHue = highlightTargetHue(s.sourceHueValues);

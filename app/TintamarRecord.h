@@ -20,7 +20,8 @@ struct HighlightValues {
 double averageSpectrumBandMemberValues(const LChSpectrum& spectrum, const RangeValues& hueRange,
                                        float LChSpectrumBand::*field);
 
-// Everything but the colour table and the masks, which the caller attaches. A null gamut gives
+// Everything but the colour table and the masks, which the caller attaches; the record points at
+// the gamut (the caller keeps it alive for the shift). A null gamut gives
 // a largest chroma of 0 (the relative chromas then follow IEEE division).
 HueShiftParameters hueShiftParametersFromSettings(const TintamarSettings& settings, const LChSpectrum& spectrum,
                                                   const LWColorGamut* gamut, const HighlightValues& highlight,

@@ -2,6 +2,7 @@
 // Each setter keeps its value usable by the engine and registers an undo step under its name.
 #include "TintamarVC.h"
 
+#include "HuePicking.h"
 #include "LWNotificationCenter.h"
 #include "ParameterBlock.h"
 #include "SelectionPresets.h"
@@ -150,7 +151,15 @@ void TintamarVC::invertSourceHueValues() {
 }
 
 QString TintamarVC::sourceRepPropertiesHeader() const { return QStringLiteral("px\ndpi\npt\nprofile"); }
-QString TintamarVC::pixelPropertiesHeader() const { return QStringLiteral("x,y\nOp\nr'g'b'\nrgb"); }
+void TintamarVC::setHoverIndicators(const std::optional<HoverIndicators>& indicators) {
+  hoverIndicators_ = indicators;
+  emit hoverIndicatorsChanged();
+}
+
+void TintamarVC::setPixelPropertiesHeader(const QString& s) {
+  pixelHeader_ = s;
+  emit pixelPropertiesChanged();
+}
 
 void TintamarVC::setPixelPropertiesColumn1(const QString& s) {
   pixelColumns_[0] = s;
@@ -163,6 +172,33 @@ void TintamarVC::setPixelPropertiesColumn2(const QString& s) {
 void TintamarVC::setPixelPropertiesColumn3(const QString& s) {
   pixelColumns_[2] = s;
   emit pixelPropertiesChanged();
+}
+
+void TintamarVC::setTargetColor(const QColor& color) {
+  if (!color.isValid()) return;
+  const double hue = normalizedHueForColorModelFromColor(color, settings_.colorSpaceModel);
+  if (!std::isfinite(hue)) return;
+  const bool registering = undoManager_ && undoManager_->isUndoRegistrationEnabled();
+  if (registering) {
+    const QColor oldColor = targetColor_;
+    const double oldHue = settings_.targetHue;
+    // Both halves in one step: undo gives back the colour and the hue it replaced.
+    auto apply = [this](const QColor& c, double h) {
+      targetColor_ = c;
+      emit targetColorChanged();
+      setTargetHue(h);
+    };
+    undoManager_->registerUndo(this, QStringLiteral("targetColor"), [apply, oldColor, oldHue] { apply(oldColor, oldHue); },
+                               [apply, color, hue] { apply(color, hue); });
+    undoManager_->disableUndoRegistration();
+  }
+  targetColor_ = color;
+  emit targetColorChanged();
+  setTargetHue(hue);
+  if (registering) {
+    undoManager_->enableUndoRegistration();
+    undoManager_->setActionName(QStringLiteral("Target Color"));
+  }
 }
 
 // --- Parameter block ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "ParameterBlock.h"
 #include "SelectionPresets.h"
 #include "TintamarPanel.h"
+#include "TintamarPicking.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
 
@@ -391,6 +392,8 @@ void TintamarVC::shiftFinished(const ShiftRunner::Result& result) {
   shownGeneration_ = result.generation;
   destination_ = result.image;
   emit imageProcessed(destination_);
+  // A still pointer reads the new result.
+  if (hover_) refreshHoverReadout(*this);
 }
 
 std::shared_ptr<BitmapImageRep> TintamarVC::waitForCurrentResult() {

@@ -11,17 +11,21 @@
 #include "LWColorGamut.h"
 #include "LWLChColor.h"
 #include "NativeDocument.h"
+#include "PixelReadout.h"
 #include "ShiftRunner.h"
 #include "TintamarBuilders.h"
 #include "TintamarRecord.h"
 #include "TintamarSettings.h"
 
+#include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -55,9 +59,10 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   Q_PROPERTY(bool blendToFalloffHues READ blendToFalloffHues WRITE setBlendToFalloffHues NOTIFY blendToFalloffHuesChanged)
   Q_PROPERTY(qint64 colorSpaceModel READ colorSpaceModel WRITE setColorSpaceModel NOTIFY colorSpaceModelChanged)
   Q_PROPERTY(qint64 maskToShow READ maskToShow WRITE setMaskToShow NOTIFY maskToShowChanged)
+  Q_PROPERTY(QColor targetColor READ targetColor WRITE setTargetColor NOTIFY targetColorChanged)
   Q_PROPERTY(QString sourceRepPropertiesHeader READ sourceRepPropertiesHeader CONSTANT)
   Q_PROPERTY(QString sourceRepProperties READ sourceRepProperties NOTIFY sourceRepPropertiesChanged)
-  Q_PROPERTY(QString pixelPropertiesHeader READ pixelPropertiesHeader CONSTANT)
+  Q_PROPERTY(QString pixelPropertiesHeader READ pixelPropertiesHeader WRITE setPixelPropertiesHeader NOTIFY pixelPropertiesChanged)
   Q_PROPERTY(QString pixelPropertiesColumn1 READ pixelPropertiesColumn1 WRITE setPixelPropertiesColumn1 NOTIFY pixelPropertiesChanged)
   Q_PROPERTY(QString pixelPropertiesColumn2 READ pixelPropertiesColumn2 WRITE setPixelPropertiesColumn2 NOTIFY pixelPropertiesChanged)
   Q_PROPERTY(QString pixelPropertiesColumn3 READ pixelPropertiesColumn3 WRITE setPixelPropertiesColumn3 NOTIFY pixelPropertiesChanged)
@@ -165,6 +170,10 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   void setMaskToShow(qint64 mode);
   // The hue range becomes the rest of the ring.
   void invertSourceHueValues();
+  // A colour whose hue in the current model becomes the target hue (red in HSB by default); one
+  // undo step "Target Color" that gives back both the colour and the hue.
+  QColor targetColor() const { return targetColor_; }
+  void setTargetColor(const QColor& color);
 
   // Written by the picking read-outs; they shift nothing by themselves.
   void setHighlightValues(const HighlightValues& values) { highlight_ = values; }
@@ -172,13 +181,28 @@ class TintamarVC : public QObject, public LWImageEditorHost {
 
   QString sourceRepPropertiesHeader() const;
   QString sourceRepProperties() const { return sourceRepProperties_; }
-  QString pixelPropertiesHeader() const;
+  // The read-out's row names: at rest "x,y\nOp\nr'g'b'\nrgb", while hovering those of the model.
+  QString pixelPropertiesHeader() const { return pixelHeader_; }
+  void setPixelPropertiesHeader(const QString& s);
   QString pixelPropertiesColumn1() const { return pixelColumns_[0]; }
   QString pixelPropertiesColumn2() const { return pixelColumns_[1]; }
   QString pixelPropertiesColumn3() const { return pixelColumns_[2]; }
   void setPixelPropertiesColumn1(const QString& s);
   void setPixelPropertiesColumn2(const QString& s);
   void setPixelPropertiesColumn3(const QString& s);
+
+  // The pointer over an image (the source pane, or the result pane when overSource is false),
+  // remembered so the read-out and the sliders' indicators follow each new result under a still
+  // pointer; none when it left. Set by the picking read-out.
+  struct Hover {
+    bool overSource = true;
+    QPointF point;
+  };
+  const std::optional<Hover>& hover() const { return hover_; }
+  void setHover(const std::optional<Hover>& hover) { hover_ = hover; }
+  // What the sliders indicate for the hovered pixel; none: every indicator hidden.
+  const std::optional<HoverIndicators>& hoverIndicators() const { return hoverIndicators_; }
+  void setHoverIndicators(const std::optional<HoverIndicators>& indicators);
 
   // --- Parameter block ------------------------------------------------------------------------
   // The block of the stored settings (not display mode 1's substitutes).
@@ -227,8 +251,10 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   void blendToFalloffHuesChanged();
   void colorSpaceModelChanged();
   void maskToShowChanged();
+  void targetColorChanged();
   void sourceRepPropertiesChanged();
   void pixelPropertiesChanged();
+  void hoverIndicatorsChanged();
   void currentSelectionToolChanged();
 
   // The delegate's two messages: at the end of every setImageReps (a new result is on its way),
@@ -300,7 +326,11 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   std::unique_ptr<LWCanvas> exMaskCanvas_, inMaskCanvas_;
   LWBrush brush_;
   QString sourceRepProperties_;
+  QString pixelHeader_ = QStringLiteral("x,y\nOp\nr'g'b'\nrgb");
   QString pixelColumns_[3];
+  QColor targetColor_ = QColor::fromHsvF(0.0f, 1.0f, 1.0f, 1.0f);
+  std::optional<Hover> hover_;
+  std::optional<HoverIndicators> hoverIndicators_;
 
   std::shared_ptr<Alive> alive_;
   std::unique_ptr<ShiftRunner> runner_;

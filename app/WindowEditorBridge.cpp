@@ -38,7 +38,6 @@ void WindowEditorBridge::hoverOverImage(const LWImagePick* pick) {
   TintamarVC* vc = wc_->tintamarVC();
   if (!vc) return;
   showReadoutForPick(*vc, pick && pick->image ? pick->image.get() : nullptr, pick ? pick->point : QPointF());
-  wc_->showHoverIndicators(pick && pick->image ? std::optional<QPointF>(pick->point) : std::nullopt);
 }
 
 void WindowEditorBridge::debugPixel(const LWImagePick* pick) {

@@ -58,14 +58,18 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
   double peak = 0;
   for (auto _ : state) {
     Setup s;
-    DocError e;
-    auto* doc = qobject_cast<MainWindowDoc*>(s.controller.openDocument(QString::fromStdString(photo), true, &e));
+    // As Open does: the window at once, the file read off the GUI thread.
+    s.controller.openDocuments({QString::fromStdString(photo)});
+    auto* doc = qobject_cast<MainWindowDoc*>(s.controller.documents().value(0));
     if (!doc) {
       state.SkipWithError("the photograph did not open");
       return;
     }
     MainWindowWC* wc = doc->windowController();
-    if (!QTest::qWaitFor([wc] { return wc->outputImageRep() != nullptr; }, 30000)) state.SkipWithError("no result");
+    if (!QTest::qWaitFor([wc] { return wc->outputImageRep() != nullptr; }, 30000)) {
+      state.SkipWithError("no result");
+      return;
+    }
     state.PauseTiming();
     // Shifted and a mask painted: the peak memory of a working window.
     TintamarVC* vc = wc->tintamarVC();

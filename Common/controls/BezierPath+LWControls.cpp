@@ -12,137 +12,100 @@ void arc(QPainterPath& p, qreal x1, qreal y1, qreal x2, qreal y2) {
   LWAppendArcFromPoint(p, QPointF(x1, y1), QPointF(x2, y2), kCornerRadius);
 }
 
-}  // namespace
-
-QPainterPath bezierPathForSliderThumbInRect(const QRectF& r) {
+// A point at (x + w/2, y) whose sides rise straight to `shoulderY`, then run up to the flat side
+// at y + h; rounded at the shoulders, at both ends of the flat side and at the point.
+QPainterPath pointedThumb(const QRectF& r, qreal shoulderY) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
   QPainterPath p;
   p.moveTo(x + w / 2, y);
-  arc(p, x + w, y + h / 2, x + w, y + h);
+  arc(p, x + w, shoulderY, x + w, y + h);
   arc(p, x + w, y + h, x, y + h);
-  arc(p, x, y + h, x, y + h / 2);
-  arc(p, x, y + h / 2, x + w / 2, y);
+  arc(p, x, y + h, x, shoulderY);
+  arc(p, x, shoulderY, x + w / 2, y);
   p.closeSubpath();
   return p;
 }
 
-QPainterPath bezierPathForSliderHalfThumbInRect(const QRectF& r) {
-  const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
+// A flag: a straight edge along x from y up to `edgeTop`, across to a rounded corner at
+// (right, cornerY), down the far side to a rounded corner at (right, tabY), along the tab's foot
+// to `footEnd`, and straight back to (x, y). A foot ending at (x, y) is the slant that closes it.
+struct Flag {
+  qreal edgeTop;
+  qreal right;
+  qreal cornerY;
+  qreal tabY;
+  QPointF footEnd;
+};
+
+QPainterPath flagThumb(const QRectF& r, const Flag& f) {
   QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h);
-  arc(p, x + w, y + h, x + w, y + h / 2);
-  arc(p, x + w, y + h / 2, x, y);
+  p.moveTo(r.x(), r.y());
+  p.lineTo(r.x(), f.edgeTop);
+  arc(p, f.right, f.cornerY, f.right, f.tabY);
+  arc(p, f.right, f.tabY, f.footEnd.x(), f.footEnd.y());
+  p.lineTo(f.footEnd);
   p.closeSubpath();
   return p;
+}
+
+}  // namespace
+
+QPainterPath bezierPathForSliderThumbInRect(const QRectF& r) { return pointedThumb(r, r.y() + r.height() / 2); }
+
+QPainterPath bezierPathForSliderThumb_45_InRect(const QRectF& r) { return pointedThumb(r, r.y() + r.width() / 2); }
+
+QPainterPath bezierPathForSliderHalfThumbInRect(const QRectF& r) {
+  const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
+  return flagThumb(r, {.edgeTop = y + h, .right = x + w, .cornerY = y + h, .tabY = y + h / 2, .footEnd = {x, y}});
 }
 
 QPainterPath bezierPathForSliderHalfThumbWithTabInRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h);
-  arc(p, x + w, y + h, x + w, y + h / 2);
-  arc(p, x + w, y + h / 2, x + w / 2, y + h / 2);
-  p.lineTo(x + w / 2, y + h / 2);
-  p.closeSubpath();
-  return p;
+  return flagThumb(r, {.edgeTop = y + h, .right = x + w, .cornerY = y + h, .tabY = y + h / 2,
+                       .footEnd = {x + w / 2, y + h / 2}});
 }
 
 QPainterPath bezierPathForSliderHalfThumbWithTallerTabInRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
   const qreal tabY = y + h / 2 - h / 6, innerX = x + w / 2 - w / 6;
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h);
-  arc(p, x + w, y + h, x + w, tabY);
-  arc(p, x + w, tabY, innerX, tabY);
-  p.lineTo(innerX, tabY);
-  p.closeSubpath();
-  return p;
-}
-
-QPainterPath bezierPathForSliderThumb_45_InRect(const QRectF& r) {
-  const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x + w / 2, y);
-  arc(p, x + w, y + w / 2, x + w, y + h);
-  arc(p, x + w, y + h, x, y + h);
-  arc(p, x, y + h, x, y + w / 2);
-  arc(p, x, y + w / 2, x + w / 2, y);
-  p.closeSubpath();
-  return p;
+  return flagThumb(r, {.edgeTop = y + h, .right = x + w, .cornerY = y + h, .tabY = tabY, .footEnd = {innerX, tabY}});
 }
 
 QPainterPath bezierPathForSliderThumb_1_InRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
   const qreal right = x + w + 2 * w / 6, top = y + h - h / 6, tabY = y + h / 2 - h / 6, innerX = x + w / 2 - w / 6;
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, top);
-  arc(p, right, top, right, tabY);
-  arc(p, right, tabY, innerX, tabY);
-  p.lineTo(innerX, tabY);
-  p.closeSubpath();
-  return p;
+  return flagThumb(r, {.edgeTop = top, .right = right, .cornerY = top, .tabY = tabY, .footEnd = {innerX, tabY}});
 }
 
 QPainterPath bezierPathForSliderThumb_2_InRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h);
-  arc(p, x + w, y + h, x + w, y + h - 2 * h / 6);
-  arc(p, x + w, y + h - 2 * h / 6, x + w - 2 * w / 6, y + h - 2 * h / 6);
-  p.lineTo(x + w - 2 * w / 6, y + h - 2 * h / 6);
-  p.closeSubpath();
-  return p;
+  const qreal tabY = y + h - 2 * h / 6;
+  return flagThumb(r, {.edgeTop = y + h, .right = x + w, .cornerY = y + h, .tabY = tabY,
+                       .footEnd = {x + w - 2 * w / 6, tabY}});
 }
 
 QPainterPath bezierPathForSliderThumb_3_InRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h - 2 * h / 6);
-  arc(p, x + w, y + h - 2 * h / 6, x + w, y + 2 * h / 6);
-  arc(p, x + w, y + 2 * h / 6, x + 2 * w / 6, y + 2 * h / 6);
-  p.lineTo(x + 2 * w / 6, y + 2 * h / 6);
-  p.closeSubpath();
-  return p;
+  const qreal top = y + h - 2 * h / 6, tabY = y + 2 * h / 6;
+  return flagThumb(r, {.edgeTop = top, .right = x + w, .cornerY = top, .tabY = tabY, .footEnd = {x + 2 * w / 6, tabY}});
 }
 
 QPainterPath bezierPathForSliderThumb_4_InRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h / 2);
-  arc(p, x + w, y + h / 2, x + w, y + h / 6);
-  arc(p, x + w, y + h / 6, x + w / 6, y + h / 6);
-  p.lineTo(x + w / 6, y + h / 6);
-  p.closeSubpath();
-  return p;
+  return flagThumb(r, {.edgeTop = y + h / 2, .right = x + w, .cornerY = y + h / 2, .tabY = y + h / 6,
+                       .footEnd = {x + w / 6, y + h / 6}});
 }
 
 QPainterPath bezierPathForSliderThumb_5_InRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h - 2 * h / 6);
-  arc(p, x + w, y + h - 2 * h / 6, x + w, y + h / 6);
-  arc(p, x + w, y + h / 6, x + w / 6, y + h / 6);
-  p.lineTo(x + w / 6, y + h / 6);
-  p.closeSubpath();
-  return p;
+  const qreal top = y + h - 2 * h / 6;
+  return flagThumb(r, {.edgeTop = top, .right = x + w, .cornerY = top, .tabY = y + h / 6,
+                       .footEnd = {x + w / 6, y + h / 6}});
 }
 
 QPainterPath bezierPathForSliderThumb_6_InRect(const QRectF& r) {
   const qreal x = r.x(), y = r.y(), w = r.width(), h = r.height();
-  QPainterPath p;
-  p.moveTo(x, y);
-  p.lineTo(x, y + h);
-  arc(p, x + w, y + h / 2, x + w, y + h / 6);
-  arc(p, x + w, y + h / 6, x + w / 6, y + h / 6);
-  p.lineTo(x + w / 6, y + h / 6);
-  p.closeSubpath();
-  return p;
+  // The corner stands at half height while the edge runs the full height: the top slants.
+  return flagThumb(r, {.edgeTop = y + h, .right = x + w, .cornerY = y + h / 2, .tabY = y + h / 6,
+                       .footEnd = {x + w / 6, y + h / 6}});
 }

@@ -45,12 +45,12 @@ double numberOr0(const QVariantMap& d, const char* key, bool* present = nullptr)
 
 }  // namespace
 
-LWCircularSlider::LWCircularSlider(const QSize& frame, QWidget* parent) : QWidget(parent) {
+LWCircularSlider::LWCircularSlider(const QSize& frame, QWidget* parent) : LWCountedPressWidget(parent) {
   resize(frame);
   initialise(CircularSliderModel::isRingShape(frame.width(), frame.height()));
 }
 
-LWCircularSlider::LWCircularSlider(QWidget* parent) : QWidget(parent) {
+LWCircularSlider::LWCircularSlider(QWidget* parent) : LWCountedPressWidget(parent) {
   initialise(false);
   shapeDecided_ = false;
 }
@@ -410,22 +410,6 @@ void LWCircularSlider::updateFieldVisibility() {
 }
 
 // --- Mouse -----------------------------------------------------------------------------------------
-
-void LWCircularSlider::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QWidget::mousePressEvent(event);
-    return;
-  }
-  press(event, clicks_.press(*event));
-}
-
-void LWCircularSlider::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QWidget::mouseDoubleClickEvent(event);
-    return;
-  }
-  press(event, clicks_.press(*event));
-}
 
 void LWCircularSlider::press(QMouseEvent* event, int clickCount) {
   if (!isEnabled()) return;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "LWCircularSliderModel.h"
-#include "LWClickCounter.h"
+#include "LWCountedPressWidget.h"
 #include "LWSliderDrawing.h"
 #include "LWUndoGroup.h"
 
@@ -21,7 +21,7 @@ class LWColorGamut;
 class LWSliderValueField;
 class QMenu;
 
-class LWCircularSlider : public QWidget {
+class LWCircularSlider : public LWCountedPressWidget {
   Q_OBJECT
   // Every value property changes together: one notification for all of them.
   Q_PROPERTY(QVariantMap values READ values WRITE setValues NOTIFY valuesChanged)
@@ -167,8 +167,6 @@ class LWCircularSlider : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -186,7 +184,7 @@ class LWCircularSlider : public QWidget {
   void decideShape();
   void decideShapeFromGeometry();
   void changed();  // redraw and tell observers
-  void press(QMouseEvent* event, int clickCount);
+  void press(QMouseEvent* event, int clickCount) override;
   void mouseEvent(QPointF yUp);
   void finishPress(bool reset);
   void postHover(QPointF yUp, bool inside);
@@ -219,7 +217,6 @@ class LWCircularSlider : public QWidget {
   int clickCount_ = 0;
   int menuPart_ = kSliderPartNone;
   bool insideSlotRect_ = false;
-  LWClickCounter clicks_;
   LWUndoGroup undoGroup_;
 
   // Drawing caches, each at the pixel ratio it was made for.

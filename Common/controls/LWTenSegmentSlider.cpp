@@ -39,7 +39,7 @@ QPainterPath indicatorShape() {
 
 }  // namespace
 
-LWTenSegmentSlider::LWTenSegmentSlider(QWidget* parent) : QWidget(parent) {
+LWTenSegmentSlider::LWTenSegmentSlider(QWidget* parent) : LWCountedPressWidget(parent) {
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
 }
@@ -251,22 +251,6 @@ int LWTenSegmentSlider::controlPartUnderPoint(QPointF p) const {
 QPointF LWTenSegmentSlider::yUpPoint(QPointF widgetPoint) const { return LWFlippedPoint(widgetPoint, height()); }
 
 // --- Mouse ---------------------------------------------------------------------------------------
-
-void LWTenSegmentSlider::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QWidget::mousePressEvent(event);
-    return;
-  }
-  press(event, clicks_.press(*event));
-}
-
-void LWTenSegmentSlider::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    QWidget::mouseDoubleClickEvent(event);
-    return;
-  }
-  press(event, clicks_.press(*event));
-}
 
 void LWTenSegmentSlider::press(QMouseEvent* event, int clickCount) {
   if (!isEnabled()) return;

@@ -2,7 +2,7 @@
 // "values" (the curve dictionary); a grabbed thumb locks and walls in later drags.
 #pragma once
 
-#include "LWClickCounter.h"
+#include "LWCountedPressWidget.h"
 #include "LWSliderDrawing.h"
 #include "LWTenSegmentSliderModel.h"
 #include "LWUndoGroup.h"
@@ -16,7 +16,7 @@
 class QMenu;
 class UndoManager;
 
-class LWTenSegmentSlider : public QWidget {
+class LWTenSegmentSlider : public LWCountedPressWidget {
   Q_OBJECT
   Q_PROPERTY(QVariantMap values READ values WRITE setValues NOTIFY valuesChanged)
  public:
@@ -92,8 +92,6 @@ class LWTenSegmentSlider : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
@@ -103,7 +101,7 @@ class LWTenSegmentSlider : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void press(QMouseEvent* event, int clickCount);
+  void press(QMouseEvent* event, int clickCount) override;
   void mouseEvent(QPointF yUp);
   void endPress();
   void postHover(QPointF yUp, bool inside);
@@ -126,7 +124,6 @@ class LWTenSegmentSlider : public QWidget {
   QColor middleColor_;
   QColor upperColor_ = Qt::white;
   QString mouseMovedKey_ = QStringLiteral("value");
-  LWClickCounter clicks_;
   LWUndoGroup undoGroup_;
   LWThumbHaloCache halos_;
   QImage layer_;

@@ -93,6 +93,12 @@ bool Document::readFromFile(const QString& path, const QString& type, DocError* 
   return readFromData(bytes, type, error);
 }
 
+void Document::readFromFileInBackground(const QString& path, const QString& type, ReadFinished finished) {
+  DocError error;
+  const bool ok = readFromFile(path, type, &error);
+  if (finished) finished(ok, error);
+}
+
 std::optional<QByteArray> Document::dataOfType(const QString&, DocError* error) {
   setDocError(error, {kDomain, 512, tr("The document cannot be saved in the specified format."), QString()});
   return std::nullopt;

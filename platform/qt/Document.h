@@ -54,6 +54,10 @@ class Document : public QObject {
   virtual bool readFromData(const QByteArray& data, const QString& type, DocError* error);
   // Default: reads the file's bytes and calls readFromData().
   virtual bool readFromFile(const QString& path, const QString& type, DocError* error);
+  using ReadFinished = std::function<void(bool ok, const DocError& error)>;
+  // Reads the file without holding up the GUI thread where the document can; finished runs on
+  // the GUI thread once, unless the document is deleted first. Default: readFromFile() at once.
+  virtual void readFromFileInBackground(const QString& path, const QString& type, ReadFinished finished);
   virtual std::optional<QByteArray> dataOfType(const QString& type, DocError* error);
   // A check of the written temporary file before it replaces anything (default: none).
   virtual bool verifyWrittenFile(const QString& path, const QString& type);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
+#include <utility>
 
 namespace {
 DocumentController* gShared = nullptr;
@@ -78,6 +79,15 @@ Document* DocumentController::openUntitledDocument(bool display) {
   return d;
 }
 
+namespace {
+DocError notAFileError(const QFileInfo& fi) {
+  return {QStringLiteral("com.larkworks.Tintamar.ErrorDomain"), 260,
+          DocumentController::tr("The file “%1” could not be opened.").arg(fi.fileName()),
+          fi.exists() ? DocumentController::tr("Only regular files can be opened.")
+                      : DocumentController::tr("The file does not exist.")};
+}
+}  // namespace
+
 Document* DocumentController::openDocument(const QString& path, bool display, DocError* error) {
   if (Document* open = documentForPath(path)) {
     if (display) open->showWindows();
@@ -85,9 +95,7 @@ Document* DocumentController::openDocument(const QString& path, bool display, Do
   }
   const QFileInfo fi(path);
   if (!fi.exists() || !fi.isFile()) {
-    setDocError(error, {QStringLiteral("com.larkworks.Tintamar.ErrorDomain"), 260,
-                        tr("The file “%1” could not be opened.").arg(fi.fileName()),
-                        fi.exists() ? tr("Only regular files can be opened.") : tr("The file does not exist.")});
+    setDocError(error, notAFileError(fi));
     return nullptr;
   }
   Document* d = factory_ ? factory_() : nullptr;
@@ -113,17 +121,69 @@ Document* DocumentController::openDocument(const QString& path, bool display, Do
   return d;
 }
 
-int DocumentController::openDocuments(const QStringList& paths) {
-  int opened = 0;
-  for (const QString& p : paths) {
-    DocError error;
-    if (openDocument(p, true, &error)) {
-      ++opened;
-    } else {
-      prompter_->showError(nullptr, error);
-    }
+void DocumentController::openDocumentInBackground(const QString& path, std::function<void(bool opened)> settled) {
+  if (Document* open = documentForPath(path)) {
+    open->showWindows();
+    settled(true);
+    return;
   }
-  return opened;
+  const QFileInfo fi(path);
+  if (!fi.exists() || !fi.isFile()) {
+    prompter_->showError(nullptr, notAFileError(fi));
+    settled(false);
+    return;
+  }
+  Document* d = factory_ ? factory_() : nullptr;
+  if (!d) {
+    settled(false);
+    return;
+  }
+  const QString type = DocumentTypes::typeForFile(path);
+  d->setFilePath(fi.absoluteFilePath());
+  d->setFileType(type);
+  d->undoManager()->disableUndoRegistration();
+  // Adopted while it reads: opening the same file again finds it, and its window can be closed.
+  adopt(d);
+  d->showWindows();
+  // Settled exactly once: by the reading, or by the document going before it is read.
+  auto done = std::make_shared<std::function<void(bool)>>(std::move(settled));
+  auto settle = [done](bool opened) {
+    if (auto f = std::exchange(*done, nullptr)) f(opened);
+  };
+  const QMetaObject::Connection gone = connect(d, &QObject::destroyed, this, [settle] { settle(false); });
+  QPointer<Document> doc(d);
+  d->readFromFileInBackground(fi.absoluteFilePath(), type, [this, doc, fi, gone, settle](bool ok, DocError inner) {
+    disconnect(gone);
+    if (!doc) return settle(false);
+    doc->undoManager()->enableUndoRegistration();
+    if (!ok) {
+      doc->close();
+      if (inner.description.isEmpty()) inner.description = tr("The file “%1” could not be opened.").arg(fi.fileName());
+      prompter_->showError(nullptr, inner);
+      return settle(false);
+    }
+    doc->updateChangeCount(Document::ChangeType::ChangeCleared);
+    if (doc->isUntitled()) doc->setUntitledName(nextUntitledName());
+    noteNewRecentDocumentPath(fi.absoluteFilePath());
+    settle(true);
+  });
+}
+
+void DocumentController::openDocuments(const QStringList& paths, std::function<void(int opened)> finished) {
+  struct Batch {
+    int left = 0;
+    int opened = 0;
+    std::function<void(int)> finished;
+  };
+  auto batch = std::make_shared<Batch>();
+  batch->left = int(paths.size()) + 1;  // one for this call, so no file settles the batch early
+  batch->finished = std::move(finished);
+  auto settle = [batch](bool opened) {
+    if (opened) ++batch->opened;
+    if (--batch->left == 0 && batch->finished) batch->finished(batch->opened);
+  };
+  for (const QString& p : paths) openDocumentInBackground(p, settle);
+  settle(false);
 }
 
 void DocumentController::openDocumentsWithDialog(QWidget* parent) {

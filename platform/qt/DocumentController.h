@@ -48,8 +48,10 @@ class DocumentController : public QObject {
   Document* openUntitledDocument(bool display);
   // Reads the file into a new document (or finds the open one). Null with *error on failure.
   Document* openDocument(const QString& path, bool display, DocError* error);
-  // Opens each file; each failure is shown by the prompter. Answers how many opened.
-  int openDocuments(const QStringList& paths);
+  // Opens each file, its window shown at once while the file is read off the GUI thread; each
+  // failure closes that window and is shown by the prompter. finished(opened) runs once every
+  // file is open or has failed (a window closed while its file is read counts as failed).
+  void openDocuments(const QStringList& paths, std::function<void(int opened)> finished = {});
   // Asks for files, then openDocuments().
   void openDocumentsWithDialog(QWidget* parent);
 
@@ -76,6 +78,7 @@ class DocumentController : public QObject {
   void adopt(Document* document);
   void forget(Document* document);
   QString nextUntitledName();
+  void openDocumentInBackground(const QString& path, std::function<void(bool opened)> settled);
 
   Factory factory_;
   UserDefaults& defaults_;

@@ -22,7 +22,10 @@
 #include <QTest>
 #include <QUrl>
 #include <cstring>
+#include <algorithm>
 #include <deque>
+#include <iterator>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -114,6 +117,11 @@ struct Application : ::testing::Test {
   static bool ready(MainWindowDoc* d) {
     TintamarVC* vc = d->windowController()->tintamarVC();
     return QTest::qWaitFor([vc] { return vc->isReady(); }, 20000);
+  }
+  // Drops and pastes are read off the GUI thread: wait for what follows from one.
+  static void take(MainWindowDoc* d, const QMimeData* data) {
+    d->takeData(data);
+    ASSERT_TRUE(QTest::qWaitFor([d] { return !d->isReading(); }, 20000));
   }
   static void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -217,7 +225,7 @@ TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
   // No source: a paste loads without asking.
   std::unique_ptr<QMimeData> pasted(imageData(*photograph()));
   EXPECT_TRUE(doc->canTakeData(pasted.get()));
-  doc->takeData(pasted.get());
+  take(doc, pasted.get());
   EXPECT_EQ(asked, 0);
   ASSERT_EQ(doc->imageReps().size(), 1u);
   ASSERT_TRUE(ready(doc));
@@ -230,16 +238,16 @@ TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
   QMimeData file;
   file.setUrls({QUrl::fromLocalFile(path("second.png"))});
   answers = {MainWindowDoc::DropAnswer::Cancel, MainWindowDoc::DropAnswer::OpenInNewWindow};
-  doc->takeData(&file);
+  take(doc, &file);
   EXPECT_EQ(vc->sourceRep(), firstSource);
-  doc->takeData(&file);
+  take(doc, &file);
   EXPECT_EQ(vc->sourceRep(), firstSource);
   EXPECT_EQ(controller->documents().size(), 2);
   EXPECT_EQ(asked, 2);
 
   // Replace: one undo step that brings back the old list with the painted mask.
   answers = {MainWindowDoc::DropAnswer::Replace};
-  doc->takeData(&file);
+  take(doc, &file);
   EXPECT_NE(vc->sourceRep(), firstSource);
   EXPECT_EQ(vc->sourceRep()->pixelsWide(), 64);
   EXPECT_EQ(doc->imageFilePath(), QFileInfo(path("second.png")).absoluteFilePath());
@@ -260,7 +268,7 @@ TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
   QMimeData greyFile;
   greyFile.setUrls({QUrl::fromLocalFile(path("grey.png"))});
   answers = {MainWindowDoc::DropAnswer::Replace};
-  doc->takeData(&greyFile);
+  take(doc, &greyFile);
   ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0].code, 256);
   EXPECT_EQ(alerts[0].description, MainWindowDoc::rgbImageError().description);
@@ -274,7 +282,7 @@ TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
   QMimeData native;
   native.setUrls({QUrl::fromLocalFile(path("saved.tiff"))});
   const int askedBefore = asked;
-  doc->takeData(&native);
+  take(doc, &native);
   EXPECT_EQ(asked, askedBefore);
   EXPECT_EQ(vc->sourceRep(), firstSource);
   EXPECT_EQ(int(controller->documents().size()), before);  // already open: that document is shown
@@ -310,4 +318,92 @@ TEST_F(Application, BadFilesOpenNothingAndSayWhy) {
   open(path("grey.png"), &e);
   EXPECT_EQ(e.description, MainWindowDoc::rgbFileError().description);
   EXPECT_TRUE(controller->documents().isEmpty());
+}
+
+// Open, Open Recent and the command line read files off the GUI thread: the window is there at
+// once, the images follow; a bad file closes its window and says why through the prompter.
+TEST_F(Application, FilesOpenInTheBackground) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  QFile junk(path("junk.jpg"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("\xff\xd8\xff\xe0 this is not really a JPEG");
+  junk.close();
+  BitmapImageRep::Layout grey;
+  grey.pixelsWide = grey.pixelsHigh = 8;
+  grey.samplesPerPixel = 1;
+  grey.hasAlpha = false;
+  writeImage(path("grey.png"), *BitmapImageRep::create(grey, ColorSpace::genericGray()), ImageFileType::PNG);
+
+  std::optional<int> opened;
+  controller->openDocuments({path("junk.jpg"), path("beach.png"), path("grey.png"), path("missing.png")},
+                            [&](int n) { opened = n; });
+  ASSERT_EQ(controller->documents().size(), 3);  // the missing file has no window
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 20000));
+  EXPECT_EQ(*opened, 1);
+  settle();
+  ASSERT_EQ(controller->documents().size(), 1);
+  auto* doc = qobject_cast<MainWindowDoc*>(controller->documents().front());
+  EXPECT_EQ(doc->displayName(), "beach (hue-shifted).tiff");
+  ASSERT_EQ(doc->imageReps().size(), 1u);
+  EXPECT_EQ(doc->imageReps().front()->pixelsWide(), 96);
+  EXPECT_FALSE(doc->undoManager()->canUndo());  // reading registers no "Load Image"
+  EXPECT_EQ(controller->recentDocumentPaths(), QStringList{QFileInfo(path("beach.png")).canonicalFilePath()});
+  ASSERT_TRUE(ready(doc));
+  ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->windowController()->outputImageRep() != nullptr; }, 10000));
+
+  // Each failure once, in the order the readings end: junk (259), grey (256), missing (260).
+  std::vector<int> codes;
+  for (const DocError& e : prompter->errors) {
+    codes.push_back(e.code);
+    EXPECT_FALSE(e.description.isEmpty()) << e.code;
+  }
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(codes, (std::vector<int>{256, 259, 260}));
+}
+
+TEST_F(Application, WindowClosedWhileItsFileIsReadTakesNothing) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  std::optional<int> opened;
+  controller->openDocuments({path("beach.png")}, [&](int n) { opened = n; });
+  ASSERT_EQ(controller->documents().size(), 1);
+  controller->documents().front()->close();
+  settle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 20000));
+  EXPECT_EQ(*opened, 0);
+  QTest::qWait(50);  // the reading's result, if any, arrives and is dropped
+  EXPECT_TRUE(controller->documents().isEmpty());
+  EXPECT_TRUE(prompter->errors.empty());
+}
+
+TEST_F(Application, NewestDropWinsAndUnreadableDataSaysWhy) {
+  MainWindowDoc* doc = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+  ASSERT_NE(doc, nullptr);
+  int asked = 0;
+  doc->setDropQuestion([&](MainWindowDoc&) {
+    ++asked;
+    return MainWindowDoc::DropAnswer::Replace;
+  });
+  std::vector<DocError> alerts;
+  doc->setAlert([&](MainWindowDoc&, const DocError& e) { alerts.push_back(e); });
+
+  // Two pastes before the first is read: only the second is taken, without a question.
+  std::unique_ptr<QMimeData> first(imageData(*photograph(96, 64)));
+  std::unique_ptr<QMimeData> second(imageData(*photograph(48, 40)));
+  doc->takeData(first.get());
+  take(doc, second.get());
+  QTest::qWait(50);
+  ASSERT_EQ(doc->imageReps().size(), 1u);
+  EXPECT_EQ(doc->imageReps().front()->pixelsWide(), 48);
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(alerts.empty());
+
+  // Damaged data: a clear message, and the image stays.
+  const auto before = doc->imageReps().front();
+  QMimeData damaged;
+  damaged.setData("image/png", QByteArray("\x89PNG\r\n\x1a\n not really", 19));
+  take(doc, &damaged);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].code, 259);
+  EXPECT_FALSE(alerts[0].description.isEmpty());
+  EXPECT_EQ(doc->imageReps().front(), before);
 }

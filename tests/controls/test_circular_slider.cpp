@@ -1,6 +1,6 @@
 // The range slider as a widget: its geometry, drags through the binding into a model with an
-// undo manager, click-count resets, the contextual menu, the ring's degree field, the hover
-// notification and the painted hue wheel.
+// undo manager, click counts and their resets, the contextual menu, the ring's degree field,
+// the hover notification and the painted hue wheel.
 #include "ControlTestSupport.h"
 
 #include "Bindings.h"
@@ -9,6 +9,7 @@
 #include "LWCircularSliderGeometry.h"
 #include "LWColorGamut.h"
 #include "LWColorMath.h"
+#include "LWCountedPressWidget.h"
 #include "LWHueBackground.h"
 #include "LWNotificationCenter.h"
 #include "LWSliderValueField.h"
@@ -21,6 +22,7 @@
 #include <QUndoStack>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using control_test::clickSequence;
 using control_test::pointWhere;
@@ -306,6 +308,32 @@ TEST(CircularSlider, ClickCountResets) {
   }
 }
 
+TEST(CircularSlider, OtherButtonsNeitherPressNorReset) {
+  // A right-button press and double-click on a thumb are left to the parent: no press, no reset.
+  for (const bool ring : {true, false}) {
+    SCOPED_TRACE(ring ? "ring" : "bar");
+    LWCircularSlider s(ring ? QSize(200, 200) : QSize(200, 34));
+    UndoManager undo;
+    s.setUndoManager(&undo);
+    s.takeValues(ring ? range(0.45, 0.4, 0.3, 0.2, 0.15) : range(0.85, 0.8, 0.6, 0.4, 0.3));
+    const QVariantMap before = s.values();
+    const QPointF p = pointInPart(s, kSliderPartUpper);
+    uint64_t t = 10000;
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
+      QMouseEvent e(type, p, s.mapToGlobal(p), Qt::RightButton, held, Qt::NoModifier);
+      e.setTimestamp(t += 20);
+      QCoreApplication::sendEvent(&s, &e);
+      EXPECT_FALSE(e.isAccepted()) << type;
+      EXPECT_FALSE(s.model().mouseIsDown()) << type;
+    }
+    EXPECT_EQ(s.values(), before);
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    EXPECT_EQ(undo.stack()->count(), 0);
+  }
+}
+
 TEST(ClickCounter, CountsDoubleAndTripleClicks) {
   LWClickCounter counter;
   EXPECT_EQ(counter.press(1000, QPointF(5, 5), false), 1);
@@ -315,6 +343,24 @@ TEST(ClickCounter, CountsDoubleAndTripleClicks) {
   EXPECT_EQ(counter.press(9000, QPointF(6, 5), false), 1);  // too late
   counter.press(9100, QPointF(6, 5), true);
   EXPECT_EQ(counter.press(9200, QPointF(60, 5), false), 1);  // too far
+}
+
+TEST(CountedPressWidget, LeftPressesReachPressWithTheirCount) {
+  struct Recorder : LWCountedPressWidget {
+    std::vector<int> counts;
+    void press(QMouseEvent* event, int clickCount) override {
+      event->accept();
+      counts.push_back(clickCount);
+    }
+  } w;
+  w.resize(40, 40);
+  const QPointF p(10, 10);
+  clickSequence(&w, p, 3, 1000);  // 1, then 2 (Qt's double-click event), then 3
+  // Other buttons are not presses of this control.
+  sendMouse(&w, QEvent::MouseButtonPress, p, 1120, Qt::RightButton);
+  sendMouse(&w, QEvent::MouseButtonDblClick, p, 1140, Qt::RightButton);
+  sendMouse(&w, QEvent::MouseButtonPress, p, 9000);  // too late to count on
+  EXPECT_EQ(w.counts, (std::vector<int>{1, 2, 3, 1}));
 }
 
 TEST(CircularSlider, ContextualMenus) {

@@ -193,6 +193,31 @@ TEST(TenSegmentSlider, DragsAndResetsAreOneUndoGroupEach) {
   EXPECT_EQ(model.writes, writes);
 }
 
+TEST(TenSegmentSlider, OtherButtonsNeitherPressNorReset) {
+  // A right-button press and double-click on a thumb are left to the parent: no lock, no reset.
+  LWTenSegmentSlider s;
+  s.resize(220, 34);
+  UndoManager undo;
+  s.setUndoManager(&undo);
+  QVariantMap moved = LWTenSegmentSlider::defaultValues();
+  moved["thumb_030"] = 0.35;
+  s.takeValues(moved);
+  const QPointF p = pointOnThumb(s, 3);
+  uint64_t t = 10000;
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
+    QMouseEvent e(type, p, s.mapToGlobal(p), Qt::RightButton, held, Qt::NoModifier);
+    e.setTimestamp(t += 20);
+    QCoreApplication::sendEvent(&s, &e);
+    EXPECT_FALSE(e.isAccepted()) << type;
+  }
+  EXPECT_FALSE(s.model().thumb(3).locked);
+  EXPECT_EQ(s.values(), moved);
+  EXPECT_EQ(undo.groupingLevel(), 0);
+  EXPECT_EQ(undo.stack()->count(), 0);
+}
+
 TEST(TenSegmentSlider, HoverOverTheSlotPostsItsValue) {
   QWidget window;
   window.resize(240, 50);

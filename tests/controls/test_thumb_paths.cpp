@@ -1,10 +1,13 @@
 // Thumb outlines against the corner, point and tab positions that define them, and the
 // outlines no slider uses kept closed and inside their rectangles.
 #include "BezierPath+LWControls.h"
+#include "LWPathArcs.h"
 
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -16,7 +19,75 @@ void expectBox(const QPainterPath& p, const QRectF& box) {
   EXPECT_NEAR(b.bottom(), box.bottom(), 1e-9);
 }
 
+// One step of an outline: a straight line to `at`, or a radius-2 corner at `at` turning towards `toward`.
+struct Step {
+  QPointF at;
+  std::optional<QPointF> toward;
+};
+
+QPainterPath outlineThrough(QPointF start, std::initializer_list<Step> steps) {
+  QPainterPath p;
+  p.moveTo(start);
+  for (const Step& s : steps) {
+    if (s.toward)
+      LWAppendArcFromPoint(p, s.at, *s.toward, 2.0);
+    else
+      p.lineTo(s.at);
+  }
+  p.closeSubpath();
+  return p;
+}
+
 }  // namespace
+
+TEST(ThumbPaths, EveryOutlineThroughItsCornersPointForPoint) {
+  // In (1, 2, 12, 18) every half, third and sixth of the sides is a whole number, so each outline
+  // must match the one through its corners exactly, element for element.
+  const QRectF r(1, 2, 12, 18);
+  const auto corner = [](QPointF at, QPointF toward) { return Step{at, toward}; };
+  const auto line = [](QPointF at) { return Step{at, std::nullopt}; };
+  const struct Case {
+    const char* name;
+    std::function<QPainterPath(const QRectF&)> make;
+    QPainterPath expected;
+  } cases[] = {
+      {"pointed", bezierPathForSliderThumbInRect,
+       outlineThrough({7, 2}, {corner({13, 11}, {13, 20}), corner({13, 20}, {1, 20}), corner({1, 20}, {1, 11}),
+                               corner({1, 11}, {7, 2})})},
+      {"45 degrees", bezierPathForSliderThumb_45_InRect,
+       outlineThrough({7, 2}, {corner({13, 8}, {13, 20}), corner({13, 20}, {1, 20}), corner({1, 20}, {1, 8}),
+                               corner({1, 8}, {7, 2})})},
+      {"half", bezierPathForSliderHalfThumbInRect,
+       outlineThrough({1, 2}, {line({1, 20}), corner({13, 20}, {13, 11}), corner({13, 11}, {1, 2})})},
+      {"half with tab", bezierPathForSliderHalfThumbWithTabInRect,
+       outlineThrough({1, 2}, {line({1, 20}), corner({13, 20}, {13, 11}), corner({13, 11}, {7, 11}), line({7, 11})})},
+      {"half with taller tab", bezierPathForSliderHalfThumbWithTallerTabInRect,
+       outlineThrough({1, 2}, {line({1, 20}), corner({13, 20}, {13, 8}), corner({13, 8}, {5, 8}), line({5, 8})})},
+      {"1", bezierPathForSliderThumb_1_InRect,
+       outlineThrough({1, 2}, {line({1, 17}), corner({17, 17}, {17, 8}), corner({17, 8}, {5, 8}), line({5, 8})})},
+      {"2", bezierPathForSliderThumb_2_InRect,
+       outlineThrough({1, 2}, {line({1, 20}), corner({13, 20}, {13, 14}), corner({13, 14}, {9, 14}), line({9, 14})})},
+      {"3", bezierPathForSliderThumb_3_InRect,
+       outlineThrough({1, 2}, {line({1, 14}), corner({13, 14}, {13, 8}), corner({13, 8}, {5, 8}), line({5, 8})})},
+      {"4", bezierPathForSliderThumb_4_InRect,
+       outlineThrough({1, 2}, {line({1, 11}), corner({13, 11}, {13, 5}), corner({13, 5}, {3, 5}), line({3, 5})})},
+      {"5", bezierPathForSliderThumb_5_InRect,
+       outlineThrough({1, 2}, {line({1, 14}), corner({13, 14}, {13, 5}), corner({13, 5}, {3, 5}), line({3, 5})})},
+      {"6", bezierPathForSliderThumb_6_InRect,
+       outlineThrough({1, 2}, {line({1, 20}), corner({13, 11}, {13, 5}), corner({13, 5}, {3, 5}), line({3, 5})})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPainterPath p = c.make(r);
+    ASSERT_EQ(p.elementCount(), c.expected.elementCount());
+    for (int i = 0; i < p.elementCount(); ++i) {
+      const QPainterPath::Element a = p.elementAt(i), b = c.expected.elementAt(i);
+      EXPECT_EQ(a.type, b.type) << i;
+      EXPECT_EQ(a.x, b.x) << i;
+      EXPECT_EQ(a.y, b.y) << i;
+    }
+  }
+}
 
 TEST(ThumbPaths, PointsCornersAndTabs) {
   // The middle thumb: point at (0, 0), top edge at 12, radius-2 corners at (+-5.5, 12).
