@@ -2,6 +2,7 @@
 // A dictionary without a middle gets the middle of its bounds; a missing value reads as zero.
 #include "RangeValues.h"
 
+#include "LWCircularSlider.h"
 #include "LWCircularSliderModel.h"
 
 #include <cmath>
@@ -31,13 +32,7 @@ RangeValues rangeFromDictionary(const QVariantMap& d) {
   return r;
 }
 
-QVariantMap dictionaryFromRange(const RangeValues& r) {
-  return QVariantMap{{QStringLiteral("upperFalloff"), r.upperFalloff},
-                     {QStringLiteral("upper"), r.upper},
-                     {QStringLiteral("middle"), r.middle},
-                     {QStringLiteral("lower"), r.lower},
-                     {QStringLiteral("lowerFalloff"), r.lowerFalloff}};
-}
+QVariantMap dictionaryFromRange(const RangeValues& r) { return LWCircularSlider::dictionaryFromValues(r); }
 
 bool rangeIsFinite(const RangeValues& r) {
   return std::isfinite(r.upperFalloff) && std::isfinite(r.upper) && std::isfinite(r.middle) &&

@@ -35,7 +35,7 @@ void lchTrace(const BitmapImageRep& rep, const HueShiftParameters& p, const Ever
   std::fprintf(stderr, "rgb: %d, %d, %d, %d gamma chars\n", ec.rgba8[0], ec.rgba8[1], ec.rgba8[2], ec.rgba8[3]);
   printTriple("rgb: %f, %f, %f linear\n", ec.linearRGBA);
   printTriple("XYZ: %f, %f, %f\n", ec.xyz);
-  const bool lab = p.colorSpaceModel == 1;
+  const bool lab = p.colorSpaceModel == uint64_t(kColorModelLChab);
   printTriple(lab ? "Lab: %f, %f, %f\n" : "Luv: %f, %f, %f\n", lab ? ec.lab : ec.luv);
   ColorRecord lch = lab ? ec.lchab : ec.lchuv;
   printTriple("LCh: %f, %f, %f\n", lch);
@@ -67,12 +67,14 @@ void debugHueShift(const BitmapImageRep& rep, const HueShiftParameters& p, uint6
   std::fprintf(stderr, "----------------------------------------\n");
   std::fprintf(stderr, "Before:\n");
   std::fprintf(stderr, "x,y: %lu, %lu\n", static_cast<unsigned long>(x), static_cast<unsigned long>(y));
-  switch (p.colorSpaceModel) {
-    case 0:
-    case 1:
+  // Only the five models are traced; any other number is reported as it is.
+  const bool known = p.colorSpaceModel <= uint64_t(kColorModelHSL);
+  switch (known ? ColorModel(p.colorSpaceModel) : ColorModel(-1)) {
+    case kColorModelLChuv:
+    case kColorModelLChab:
       lchTrace(rep, p, ec);
       break;
-    case 2: {
+    case kColorModelHCL: {
       printTriple("rgb: %f, %f, %f\n", ec.linearRGBA);
       HCLColorRecord hcl = ec.linearHCL;
       printHCL(hcl);
@@ -82,9 +84,9 @@ void debugHueShift(const BitmapImageRep& rep, const HueShiftParameters& p, uint6
       deviceEnding(LWHCLToRGB(hcl));
       break;
     }
-    case 3:
-    case 4: {
-      const bool hsb = p.colorSpaceModel == 3;
+    case kColorModelHSB:
+    case kColorModelHSL: {
+      const bool hsb = p.colorSpaceModel == uint64_t(kColorModelHSB);
       const char* line = hsb ? "hsb: %f, %f, %f\n" : "hsl: %f, %f, %f\n";
       printTriple("rgb: %f, %f, %f\n", ec.linearRGBA);
       ColorRecord c = hsb ? ec.linearHSB : ec.linearHSL;

@@ -100,6 +100,11 @@ class LWColorGamut {
     return maxChromas_[size_t(i)];
   }
 
+  // The raw tables, for look-ups in vector lanes: kHueSteps rows of kLightnessSteps chromas, and
+  // kHueSteps maximum-chroma records.
+  const double* chromaTable() const { return chromas_.data(); }
+  const ColorRecord* maxChromaTable() const { return maxChromas_.data(); }
+
   void copy_RGB_to_XYZ_matrix(Matrix3x3* out) const { *out = M_; }
   void copy_XYZ_to_RGB_matrix(Matrix3x3* out) const { *out = MI_; }
 

@@ -10,6 +10,7 @@
 
 #include "BitmapImageRep+PixelAccess.h"
 #include "LWHueShiftPipeline.h"
+#include "LWHueShiftRowLanes.h"
 #include "LWHueShiftWorkers.h"
 #include "LWVectorMath.h"
 
@@ -73,8 +74,11 @@ class ResultCache {
   bool failed_ = false;
 
  public:
-  // Look-ups and hits, for judging whether the cache pays.
+  // Look-ups and hits, for judging whether the cache pays: false once enough look-ups have
+  // found too few hits.
   uint64_t probes = 0, hits = 0;
+  static constexpr uint64_t kJudgeAfter = 2048;
+  bool pays() const { return probes < kJudgeAfter || hits * 16 >= probes; }
 };
 
 inline uint64_t keyOf(const uint16_t s[4]) {
@@ -129,6 +133,11 @@ bool shiftPixel(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, in
 // The pixels of one row that go through the LCh shift together: those the cache does not know.
 struct PendingPixels {
   static constexpr size_t kCapacity = LWLChColorBatch::kCapacity;
+  static_assert(kCapacity == LWRowLanesBatch::kCapacity);
+  // With lanes the pixels go through them; otherwise through the LCh batch.
+  bool useLanes = false;
+  LWRowLanes lanes;
+  LWRowLanesBatch laneBatch;
   LWLChColorBatch batch;
   int64_t x[kCapacity];
   uint16_t samples[kCapacity][4];
@@ -209,6 +218,35 @@ void flushPending(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, 
   pend.batch.count = 0;
 }
 
+// Shifts the pending pixels of row y in vector lanes and writes them; a pixel the lanes leave to
+// the one-pixel way goes that way.
+void flushLanes(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, PendingPixels& pend,
+                bool copyUnselected, ResultCache* cache) {
+  const PixelManipulationOffsets& src = args->source;
+  const PixelManipulationOffsets& dst = args->destination;
+  LWRowLanesBatch& b = pend.laneBatch;
+  LWShiftRowLanes(pend.lanes, &b);
+  for (size_t i = 0; i < b.count; ++i) {
+    const int64_t x = pend.x[i];
+    const uint16_t* out = b.out[i];
+    if (b.state[i] == kRowLaneUnselected) {
+      if (copyUnselected) LWCopyPixel(x, y, &src, &dst);
+      out = pend.samples[i];
+    } else if (b.state[i] == kRowLaneWritten) {
+      storeSamples(dst, x, y, out);
+    } else {
+      shiftPixel(args, s, x, y, pend.maskByte[i] / 255.0, copyUnselected, pend.samples[i]);
+      LWReadPixelRGBA16(b.out[i], x, y, &dst);
+    }
+    if (cache && pend.maskByte[i] == 255) {
+      ResultCache::Slot& slot = cache->slot(keyOf(pend.samples[i]));
+      std::memcpy(slot.samples, out, sizeof slot.samples);
+      slot.key = keyOf(pend.samples[i]);
+    }
+  }
+  b.count = 0;
+}
+
 // The batched form of shiftRow for the LCh models.
 void shiftRowInBatches(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int64_t y, ResultCache* cache,
                        PendingPixels& pend) {
@@ -220,9 +258,10 @@ void shiftRowInBatches(const HueShiftThreadArgs* args, const HueShiftRowSchedule
   const double* lut = s.linearOfSample.data();
   const ColorModel model = LWHueShiftModel(args->parameters);
   pend.batch.count = 0;
+  pend.laneBatch.count = 0;
   for (int64_t x = 0; x < src.pixelsWide; ++x) {
     const unsigned maskByte = maskRow ? maskRow[x] : 255;
-    const size_t i = pend.batch.count;
+    const size_t i = pend.useLanes ? pend.laneBatch.count : pend.batch.count;
     uint16_t* samples = pend.samples[i];
     LWReadPixelRGBA16(samples, x, y, &src);
     if (cache && maskByte == 255) {
@@ -234,14 +273,23 @@ void shiftRowInBatches(const HueShiftThreadArgs* args, const HueShiftRowSchedule
         storeSamples(dst, x, y, slot.samples);
         continue;
       }
+      if (cache->probes == ResultCache::kJudgeAfter && !cache->pays()) cache = nullptr;
     }
     pend.x[i] = x;
     pend.maskByte[i] = maskByte;
-    // The same values LWReadPixelLinear computes, from the table.
+    if (pend.useLanes) {
+      // The same values LWReadPixelLinear computes, from the table.
+      LWRowLanesBatch& b = pend.laneBatch;
+      b.r[i] = lut[samples[0]], b.g[i] = lut[samples[1]], b.b[i] = lut[samples[2]], b.a[i] = samples[3] / 65535.0;
+      b.mask[i] = maskByte / 255.0;
+      if (++b.count == PendingPixels::kCapacity) flushLanes(args, s, y, pend, copyUnselected, cache);
+      continue;
+    }
     pend.linear[i] = ColorRecord{{lut[samples[0]], lut[samples[1]], lut[samples[2]], samples[3] / 65535.0}};
     pend.batch.colors[i] = modelColorFromRGB(pend.linear[i], model, &s.rgbToXyz).rec;
     if (++pend.batch.count == PendingPixels::kCapacity) flushPending(args, s, y, pend, copyUnselected, cache);
   }
+  if (pend.laneBatch.count > 0) flushLanes(args, s, y, pend, copyUnselected, cache);
   if (pend.batch.count > 0) flushPending(args, s, y, pend, copyUnselected, cache);
 }
 
@@ -296,19 +344,22 @@ void LWHueShiftRows(HueShiftThreadArgs* args) {
   ResultCache cache;
   const bool batches = rowsBatchable(args, s);
   std::unique_ptr<PendingPixels> pend(batches ? new PendingPixels : nullptr);
+  if (pend)
+    pend->useLanes = LWMakeRowLanes(&pend->lanes, args->parameters, args->constants, s.rgbToXyz, s.xyzToRgb,
+                                    args->destination.gamma);
   for (;;) {
     const uint64_t y0 = s.nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
     if (y0 >= s.rows) break;
     const uint64_t y1 = std::min(s.rows, y0 + kRowsPerClaim);
     if (s.copySource) copyRows(args, y0, y1);
-    // The chunk's second row tells whether its pixels repeat often enough (one in 16) for the
-    // cache to pay; dithered or noisy rows never hit it, and the rest of the chunk goes without.
+    // The chunk's first pixels tell whether they repeat often enough (one in 16) for the cache to
+    // pay; dithered or noisy rows never hit it, and the rest of the chunk goes without.
     ResultCache* c = cache.make() ? &cache : nullptr;
+    if (c) c->probes = c->hits = 0;
     for (uint64_t y = y0; y < y1; ++y) {
-      if (c && y == y0 + 1) c->probes = c->hits = 0;
-      if (c && y == y0 + 2 && c->hits * 16 < c->probes) c = nullptr;
       if (pend) shiftRowInBatches(args, s, int64_t(y), c, *pend);
       else shiftRow(args, s, int64_t(y), c);
+      if (c && !c->pays()) c = nullptr;
     }
   }
 }

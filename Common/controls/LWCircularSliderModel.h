@@ -20,6 +20,8 @@ struct CircularSliderValues {
   double middle = 0.0;
   double lower = 0.0;
   double lowerFalloff = 0.0;
+
+  bool operator==(const CircularSliderValues&) const = default;
 };
 
 // Parts of a range slider.

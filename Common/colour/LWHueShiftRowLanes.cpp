@@ -1,0 +1,509 @@
+// The LCh shift of 16-bit pixels in vector lanes: the steps of the one-colour functions (weight,
+// brightness, gamut, saturation, blend, the way back and the encoding), four pixels at a time.
+#include "LWHueShiftRowLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "LWCIEConversions.h"
+#include "LWColorGamut.h"
+#include "LWColorMath.h"
+#include "LWVectorMath.h"
+
+namespace {
+
+// How near (in the value's own units, relative above 1) a value may come to an edge of the
+// shift before the one-pixel way decides it: far wider than the lanes' rounding, which is a
+// few ulps.
+constexpr double kEdge = 1e-9;
+// How much wider than the hue range the sector of the early test is, in radians: far wider than
+// the rounding of the sector's arithmetic for any colour of chroma 0.01 or more.
+constexpr double kSectorMargin = 1e-6;
+
+}  // namespace
+
+bool LWMakeRowLanes(LWRowLanes* l, const HueShiftParameters& p, const LWHueShiftConstants& k, const Matrix3x3& rgbToXyz,
+                    const Matrix3x3& xyzToRgb, double destinationGamma) {
+  *l = LWRowLanes{};
+  const ColorModel model = LWHueShiftModel(p);
+  if (!LWVectorMathInLanes() || !k.usable || !LWIsLChModel(model) || !p.colorGamut ||
+      LWHueShiftDisplayMode(p) != HueShiftDisplay::ShiftedImage)
+    return false;
+  l->lab = model == kColorModelLChab;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      l->toXyz[3 * r + c] = rgbToXyz.m[r][c];
+      l->fromXyz[3 * r + c] = xyzToRgb.m[r][c];
+    }
+  }
+  const double hue[4] = {p.hueLowerFalloff, p.hueLower, p.hueUpper, p.hueUpperFalloff};
+  const double sat[4] = {p.satLowerFalloff, p.satLower, p.satUpper, p.satUpperFalloff};
+  const double bri[4] = {p.briLowerFalloff, p.briLower, p.briUpper, p.briUpperFalloff};
+  for (const double* b : {hue, sat, bri})
+    for (int i = 0; i < 4; ++i)
+      if (!std::isfinite(b[i])) return false;
+  std::memcpy(l->hue, hue, sizeof hue);
+  std::memcpy(l->sat, sat, sizeof sat);
+  std::memcpy(l->bri, bri, sizeof bri);
+  // Without a ramp the weight jumps at the bound; with falloff hues the blend's start does at
+  // the hue's inner bounds.
+  l->hueEdge[0] = hue[0] == hue[1] || p.blendToFalloffHues;
+  l->hueEdge[1] = hue[2] == hue[3] || p.blendToFalloffHues;
+  // Relative saturation lies in [0, 1] and lightness in [0, 100] (within rounding): a bound at or
+  // beyond those ends is no edge that a colour can cross.
+  l->satEdge[0] = sat[0] == sat[1] && sat[1] > 0.0, l->satEdge[1] = sat[2] == sat[3] && sat[2] < 1.0;
+  l->briEdge[0] = bri[0] == bri[1] && bri[1] > 0.0, l->briEdge[1] = bri[2] == bri[3] && bri[2] < 100.0;
+
+  // The hue of a Luv colour is the direction of (u' - un', v' - vn'), whatever its lightness.
+  const double span = hue[3] - hue[0] + 2.0 * kSectorMargin;
+  if (!l->lab && span < kLWTwoPi) {
+    const double from = hue[0] - kSectorMargin, to = hue[3] + kSectorMargin;
+    l->sector = true;
+    l->sectorWide = span > kLWPi;
+    l->sectorFrom[0] = std::cos(from), l->sectorFrom[1] = std::sin(from);
+    l->sectorTo[0] = std::cos(to), l->sectorTo[1] = std::sin(to);
+  }
+
+  const LWColorGamut* gamut = p.colorGamut;
+  l->chromas = gamut->chromaTable();
+  l->maxChromas = gamut->maxChromaTable();
+  l->targetFinite = k.target.finite;
+  l->targetX = k.target.x;
+  l->targetHue = p.targetHue, l->cosTarget = k.cosTarget, l->sinTarget = k.sinTarget;
+  l->briModifier = p.targetBriModifier, l->satModifier = p.targetSatModifier;
+  l->gamma = p.imageGamma, l->chromaFactor = p.chromaFactor, l->lightnessFactor = p.lightnessFactor;
+  if (std::isnan(l->briModifier) || !std::isfinite(l->gamma)) return false;
+  std::memcpy(l->curve, p.brightnessCurve, sizeof l->curve);
+  l->preserveHue = p.preserveHue, l->blendToFalloffHues = p.blendToFalloffHues;
+  l->destinationGamma = destinationGamma;
+  return true;
+}
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+// The same roundings as the one-colour functions, which run without fused multiply-adds.
+#pragma GCC optimize("fp-contract=off")
+
+extern "C" {
+__m256d _ZGVdN4v_cbrt(__m256d);
+__m256d _ZGVdN4vv_atan2(__m256d, __m256d);
+__m256d _ZGVdN4vv_pow(__m256d, __m256d);
+__m256d _ZGVdN4vv_hypot(__m256d, __m256d);
+__m256d _ZGVdN4v_sin(__m256d);
+__m256d _ZGVdN4v_cos(__m256d);
+}
+
+namespace {
+
+using V = __m256d;
+
+inline V splat(double v) { return _mm256_set1_pd(v); }
+inline V vand(V a, V b) { return _mm256_and_pd(a, b); }
+inline V vor(V a, V b) { return _mm256_or_pd(a, b); }
+inline V vnot(V a) { return _mm256_xor_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))); }
+// m ? a : b, m all ones or all zeros per lane.
+inline V pick(V m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
+inline V lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+inline V le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+inline V gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+inline V ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+inline V eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+inline V vmin(V a, V b) { return _mm256_min_pd(a, b); }
+inline V vmax(V a, V b) { return _mm256_max_pd(a, b); }
+inline V vabs(V a) { return _mm256_andnot_pd(splat(-0.0), a); }
+inline bool any(V m) { return _mm256_movemask_pd(m) != 0; }
+inline V vfloor(V a) { return _mm256_floor_pd(a); }
+inline V vceil(V a) { return _mm256_ceil_pd(a); }
+// std::max(a, b) and std::min(a, b) as the one-colour functions write them: b only when a < b
+// (or b < a), so a NaN a is kept.
+inline V stdMax(V a, V b) { return pick(lt(a, b), b, a); }
+// LWClampInPlace: NaN becomes 0, then lo and hi.
+inline V clampLikeScalar(V x, V lo, V hi) {
+  x = pick(eq(x, x), x, splat(0.0));
+  x = pick(lt(x, lo), lo, x);
+  return pick(gt(x, hi), hi, x);
+}
+// Near a (relatively above 1).
+inline V near(V x, double a) { return le(vabs(x - splat(a)), splat(kEdge * std::max(1.0, std::fabs(a)))); }
+
+// Four doubles of table t at the lanes' indices i (each within the table).
+inline V lookup(const double* t, const int i[4], int stride, int offset) {
+  return _mm256_setr_pd(t[i[0] * stride + offset], t[i[1] * stride + offset], t[i[2] * stride + offset],
+                        t[i[3] * stride + offset]);
+}
+inline void toInts(V v, int out[4]) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(v)); }
+
+// moveHueTowardRange of the one-colour functions, lane by lane.
+V moveHue(V h, const double b[4], double period) {
+  const V lf = splat(b[0]), lo = splat(b[1]), up = splat(b[2]), uf = splat(b[3]), P = splat(period), one = splat(1.0);
+  const V below = vand(le(h, lf), lt(h, lo));
+  const V above = vand(vnot(below), vand(ge(h, uf), gt(h, up)));
+  V out = h;
+  if (any(below)) {
+    V k = vmin(vfloor((lf - h) / P) + one, vceil((lo - h) / P));
+    k = pick(ge(k, one), k, one);
+    const V v1 = h + (k - one) * P, v2 = h + k * P;
+    const V back = vand(gt(k, one), vor(gt(v1, lf), ge(v1, lo)));
+    k = pick(back, k - one, pick(vor(gt(v2, lf), ge(v2, lo)), k, k + one));
+    out = pick(below, h + k * P, out);
+  }
+  if (any(above)) {
+    V k = vmin(vfloor((h - uf) / P) + one, vceil((h - up) / P));
+    k = pick(ge(k, one), k, one);
+    const V v1 = h - (k - one) * P, v2 = h - k * P;
+    const V back = vand(gt(k, one), vor(lt(v1, uf), le(v1, up)));
+    k = pick(back, k - one, pick(vor(lt(v2, uf), le(v2, up)), k, k + one));
+    out = pick(above, h - k * P, out);
+  }
+  return out;
+}
+
+// rangeFactor: 1 inside, the ramps, 0 elsewhere; *inner: inside, *lower: on the lower ramp.
+V rangeFactor(V x, const double b[4], V* inside = nullptr, V* lower = nullptr) {
+  const V lf = splat(b[0]), lo = splat(b[1]), up = splat(b[2]), uf = splat(b[3]);
+  const V in = vand(le(lo, x), le(x, up));
+  const V lr = vand(lt(lf, x), lt(x, lo));
+  const V ur = vand(lt(up, x), lt(x, uf));
+  V f = pick(ur, (uf - x) / (uf - up), splat(0.0));
+  f = pick(lr, (x - lf) / (lo - lf), f);
+  f = pick(in, splat(1.0), f);
+  if (inside) *inside = in;
+  if (lower) *lower = lr;
+  return f;
+}
+
+// Lanes whose value lies near a bound where the weight (or the blend's start) jumps.
+V nearEdges(V x, const double b[4], const bool edge[2]) {
+  V m = splat(0.0);
+  if (edge[0]) m = vor(m, near(x, b[1]));
+  if (edge[1]) m = vor(m, near(x, b[2]));
+  return m;
+}
+
+// LWColorGamut::chromaAt at grid place x (finite, in [0, 720)) and lightness L.
+V chromaAt(const LWRowLanes& l, V x, V L) {
+  constexpr int H = LWColorGamut::kHueSteps, S = LWColorGamut::kLightnessSteps;
+  const V valid = vand(gt(L, splat(0.0)), lt(L, splat(100.0)));
+  const V Ls = pick(valid, L, splat(50.0));
+  V i0 = vfloor(x);
+  i0 = pick(ge(i0, splat(H)), splat(0.0), i0);
+  V i1 = vceil(x);
+  i1 = pick(ge(i1, splat(H)), splat(0.0), i1);
+  const V y = splat(2.0) * Ls;
+  const V j0 = vfloor(y);
+  const V j1 = vmin(vceil(y), splat(S - 1));
+  const V zero = vor(vnot(valid), vor(eq(j1, splat(0.0)), ge(j0, splat(S - 1))));
+  const V fl = y - j0, fh = x - vfloor(x);
+  int a0[4], a1[4], b0[4], b1[4];
+  toInts(i0 * splat(S) + j0, a0);
+  toInts(i1 * splat(S) + j0, a1);
+  toInts(i0 * splat(S) + j1, b0);
+  toInts(i1 * splat(S) + j1, b1);
+  const V r0j0 = lookup(l.chromas, a0, 1, 0), r1j0 = lookup(l.chromas, a1, 1, 0);
+  const V r0j1 = lookup(l.chromas, b0, 1, 0), r1j1 = lookup(l.chromas, b1, 1, 0);
+  const V one = splat(1.0);
+  // The one-colour look-up's three cases give the same sums (the missing terms are exact zeros).
+  const V sameHue = eq(i0, i1), sameL = eq(j0, j1);
+  const V both = r0j0 * (one - fh) * (one - fl) + r1j0 * fh * (one - fl) + r0j1 * (one - fh) * fl + r1j1 * fh * fl;
+  const V hueOnly = r0j0 * (one - fh) + r1j0 * fh;
+  const V lOnly = r0j0 * (one - fl) + r0j1 * fl;
+  const V c = pick(sameHue, lOnly, pick(sameL, hueOnly, both));
+  return pick(zero, splat(0.0), c);
+}
+
+// The curve's encoded output at encoded input x (curveValue); *has: the lanes inside the curve.
+V curveValue(const LWRowLanes& l, V x, V* has) {
+  const V x10 = splat(10.0) * x;
+  V i = vfloor(x10);
+  i = pick(eq(i, splat(10.0)), splat(9.0), i);
+  *has = vand(ge(i, splat(0.0)), le(i, splat(9.0)));
+  const V is = pick(*has, i, splat(0.0));
+  int n[4];
+  toInts(is, n);
+  const V a = lookup(l.curve, n, 1, 0), b = lookup(l.curve, n, 1, 1);
+  return clampLikeScalar(a + (b - a) * (x10 - is), splat(0.0), splat(1.0));
+}
+
+// FastAtan2 of LWColorMath, lane by lane.
+V fastAtan2(V y, V x) {
+  const V ay = vabs(y) + splat(1e-10);
+  const V pos = ge(x, splat(0.0));
+  const V r = pick(pos, (x - ay) / (x + ay), (x + ay) / (ay - x));
+  const V base = pick(pos, splat(0.7853981633974483), splat(2.356194490192345));
+  const V angle = splat(0.1963) * r * r * r - splat(0.9817) * r + base;
+  return pick(lt(y, splat(0.0)), splat(0.0) - angle, angle);
+}
+
+// The 16-bit sample of an encoded value as the pixel writer rounds it; *unsure: lanes so near
+// a rounding edge that a value a few ulps away might round the other way.
+V samples16(V v, V* unsure) {
+  const V c = clampLikeScalar(v, splat(0.0), splat(1.0));
+  const V x = c * splat(65535.0) + splat(0.5);
+  const V f = x - vfloor(x);
+  const V edge = vor(lt(f, splat(1e-6)), gt(f, splat(1.0 - 1e-6)));
+  *unsure = vand(edge, vand(gt(c, splat(0.0)), lt(c, splat(1.0))));
+  return pick(ge(x, splat(1.0)), vmin(vfloor(x), splat(65535.0)), splat(0.0));
+}
+
+inline V labF(V t) {
+  return pick(gt(t, splat(kLWCIEEpsilon)), _ZGVdN4v_cbrt(t), (splat(kLWCIEKappa) * t + splat(16.0)) / splat(116.0));
+}
+inline V clamp01(V x) { return pick(gt(x, splat(0.0)), pick(lt(x, splat(1.0)), x, splat(1.0)), splat(0.0)); }
+// The exclusion mask's blend (LWBlendColorRecords) from the source's value to the shifted one.
+inline V maskBlend(V M, V src, V dst) {
+  const V one = splat(1.0);
+  return pick(eq(M, one), dst, pick(eq(M, splat(0.0)), src, src * (one - M) + dst * M));
+}
+
+// The lanes' states: exact first, then unselected, then written with its samples.
+void finishFour(LWRowLanesBatch* bt, size_t i0, V exact, V unselected, const uint16_t* out) {
+  const int e = _mm256_movemask_pd(exact), u = _mm256_movemask_pd(unselected);
+  for (int j = 0; j < 4; ++j) {
+    const size_t i = i0 + size_t(j);
+    if (e >> j & 1) {
+      bt->state[i] = kRowLaneExact;
+    } else if (u >> j & 1) {
+      bt->state[i] = kRowLaneUnselected;
+    } else {
+      bt->state[i] = kRowLaneWritten;
+      std::memcpy(bt->out[i], out + 4 * j, 4 * sizeof(uint16_t));
+    }
+  }
+}
+
+void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
+  const V r = _mm256_load_pd(bt->r + i0), g = _mm256_load_pd(bt->g + i0), b = _mm256_load_pd(bt->b + i0);
+  const V a = _mm256_load_pd(bt->a + i0);
+  const V zero = splat(0.0), one = splat(1.0);
+  const double* M = l.toXyz;
+  const V X = splat(M[0]) * r + splat(M[1]) * g + splat(M[2]) * b;
+  const V Y = splat(M[3]) * r + splat(M[4]) * g + splat(M[5]) * b;
+  const V Z = splat(M[6]) * r + splat(M[7]) * g + splat(M[8]) * b;
+
+  V robust = eq(a, zero);  // turned away for sure
+  V L, C, h;
+  if (!l.lab) {
+    const V d = X + splat(15.0) * Y + splat(3.0) * Z;
+    if (l.sector) {
+      // (u' - un', v' - vn') scaled by d > 0: its direction is the hue.
+      const V du = splat(4.0) * X - splat(kLWReferenceWhiteUPrime) * d;
+      const V dv = splat(9.0) * Y - splat(kLWReferenceWhiteVPrime) * d;
+      const V z1 = splat(l.sectorFrom[0]) * dv - splat(l.sectorFrom[1]) * du;
+      const V z2 = splat(l.sectorTo[0]) * dv - splat(l.sectorTo[1]) * du;
+      const V in = l.sectorWide ? vor(ge(z1, zero), le(z2, zero)) : vand(ge(z1, zero), le(z2, zero));
+      robust = vor(robust, vnot(in));
+      if (_mm256_movemask_pd(robust) == 0xF) {
+        std::memset(bt->state + i0, kRowLaneUnselected, 4);
+        return;
+      }
+    }
+    const V black = vand(eq(X, zero), vand(eq(Y, zero), eq(Z, zero)));
+    L = pick(gt(Y, splat(kLWCIEEpsilon)), splat(116.0) * _ZGVdN4v_cbrt(Y) - splat(16.0), splat(kLWCIEKappa) * Y);
+    const V noD = vor(black, eq(d, zero));
+    const V ds = pick(noD, one, d);
+    const V up = splat(4.0) * X / ds, vp = splat(9.0) * Y / ds;
+    const V u = pick(noD, zero, splat(13.0) * L * (up - splat(kLWReferenceWhiteUPrime)));
+    const V v = pick(noD, zero, splat(13.0) * L * (vp - splat(kLWReferenceWhiteVPrime)));
+    L = pick(black, zero, L);
+    C = _mm256_sqrt_pd(u * u + v * v);
+    h = _ZGVdN4vv_atan2(v, u);
+  } else {
+    const V black = vand(eq(X, zero), vand(eq(Y, zero), eq(Z, zero)));
+    const V fx = labF(X / splat(kLWReferenceWhiteX)), fy = labF(Y / splat(kLWReferenceWhiteY));
+    const V fz = labF(Z / splat(kLWReferenceWhiteZ));
+    const V la = pick(black, zero, splat(500.0) * (fx - fy)), lb = pick(black, zero, splat(200.0) * (fy - fz));
+    L = pick(black, zero, splat(116.0) * fy - splat(16.0));
+    C = _ZGVdN4vv_hypot(la, lb);
+    h = fastAtan2(lb, la);
+  }
+
+  // The weight: alpha, hue, lightness, the chroma cut, then saturation.
+  V unselected = robust;
+  V exact = zero;
+  V inside, lowerRamp;
+  const V moved = moveHue(h, l.hue, kLWTwoPi);
+  const V hf = rangeFactor(moved, l.hue, &inside, &lowerRamp);
+  exact = vor(exact, nearEdges(moved, l.hue, l.hueEdge));
+  const V bf = rangeFactor(L, l.bri);
+  exact = vor(exact, nearEdges(L, l.bri, l.briEdge));
+  unselected = vor(unselected, vor(eq(hf, zero), eq(bf, zero)));
+  unselected = vor(unselected, lt(C, splat(0.01)));
+  exact = vor(exact, near(C, 0.01));
+  // The colour's hue on the gamut's grid (huePlace); lanes where the wrap needs its slow path go
+  // the one-pixel way.
+  const V deg = h * splat(180.0) / splat(kLWPi);
+  const V wrapped = deg - vfloor(deg / splat(360.0)) * splat(360.0);
+  exact = vor(exact, vor(lt(wrapped, zero), ge(wrapped, splat(360.0))));
+  const V place = splat(2.0) * pick(vand(ge(wrapped, zero), lt(wrapped, splat(360.0))), wrapped, zero);
+  // maxChromaAt: the nearest step, which jumps half-way between steps.
+  V step = vfloor(place + splat(0.5));
+  exact = vor(exact, near(place + splat(0.5) - step, 0.0));
+  exact = vor(exact, near(place + splat(0.5) - step, 1.0));
+  step = pick(ge(step, splat(LWColorGamut::kHueSteps)), zero, step);
+  int si[4];
+  toInts(step, si);
+  constexpr int kRecord = int(sizeof(ColorRecord) / sizeof(double));
+  const V Cmax = lookup(&l.maxChromas[0].c[0], si, kRecord, 1);
+  const V mx = stdMax(C, Cmax);
+  const V s = pick(gt(mx, zero), C / pick(gt(mx, zero), mx, one), zero);
+  const V sf = rangeFactor(s, l.sat);
+  exact = vor(exact, nearEdges(s, l.sat, l.satEdge));
+  unselected = vor(unselected, eq(sf, zero));
+  const V w = pick(unselected, zero, hf * sf * bf);
+  // Lanes turned away for sure (alpha 0, outside the sector) need no second look.
+  exact = _mm256_andnot_pd(robust, exact);
+  if (_mm256_movemask_pd(vor(exact, unselected)) == 0xF) return finishFour(bt, i0, exact, unselected, nullptr);
+
+  // Brightness: by the modifier's sign, or the curve.
+  const double m = l.briModifier;
+  V L2 = L;
+  if (m > 0.0 || m < 0.0) {
+    const V base = m > 0.0 ? stdMax(zero, one - L / splat(100.0)) : stdMax(zero, L / splat(100.0));
+    const V powered = _ZGVdN4vv_pow(base, splat(l.gamma));
+    L2 = L + splat(2.0 * 100.0 * m) * s * w * powered;
+  } else {
+    const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
+    V has;
+    const V y = curveValue(l, powered, &has);
+    if (any(has)) {
+      const V z = _ZGVdN4vv_pow(y, splat(1.0 / l.gamma));
+      L2 = pick(has, L + (splat(100.0) * z - L) * s * w * splat(l.lightnessFactor), L);
+    }
+  }
+  L2 = clampLikeScalar(L2, zero, splat(100.0));
+
+  // Keep the colour's place relative to the gamut boundary where the new hue allows less chroma.
+  const V chromaHere = chromaAt(l, place, L);
+  const V Cold = stdMax(C, chromaHere);
+  const V CmaxNew = l.targetFinite ? chromaAt(l, splat(l.targetX), L2) : zero;
+  V C2 = pick(lt(CmaxNew, Cold), C * CmaxNew / Cold, C);
+  const double k = l.satModifier;
+  if (k > 0.0) {
+    if (std::isfinite(l.chromaFactor)) {
+      C2 = C2 + s * (CmaxNew - C2) * splat(k) * w * splat(l.chromaFactor);
+      C2 = clampLikeScalar(C2, zero, CmaxNew);
+    } else {
+      C2 = CmaxNew;
+    }
+  } else if (k == -1.0) {
+    C2 = zero;
+  } else if (k < 0.0) {
+    C2 = C2 + splat(k) * w * C2;
+    C2 = clampLikeScalar(C2, zero, CmaxNew);
+  }
+  // A grey has no hue: it keeps the old one.
+  const V newHue = pick(eq(C2, zero), h, splat(l.targetHue));
+
+  // The blend of partly selected colours (LWInterpolateLCh from the start colour).
+  V outL = L2, outC = C2, outH = newHue, outA = a;
+  const V partial = vand(vnot(unselected), vnot(eq(w, one)));
+  if (any(partial)) {
+    V startH = h;
+    if (l.blendToFalloffHues)
+      startH = pick(inside, newHue, pick(lowerRamp, splat(l.hue[0]), splat(l.hue[3])));
+    const V t = w;
+    const V bL = L + (L2 - L) * t;
+    const V bA = a + (a - a) * t;
+    V bC, bH;
+    if (!l.preserveHue) {
+      const V xa = C * _ZGVdN4v_cos(startH), ya = C * _ZGVdN4v_sin(startH);
+      const V xb = C2 * _ZGVdN4v_cos(newHue), yb = C2 * _ZGVdN4v_sin(newHue);
+      const V x = xa + (xb - xa) * t, y = ya + (yb - ya) * t;
+      bC = _ZGVdN4vv_hypot(x, y);
+      bH = fastAtan2(y, x);
+    } else {
+      const V sum = C + C2;
+      const V first = gt(C / sum, t);
+      bC = pick(first, C - sum * t, C2 - (one - t) * sum);
+      bH = pick(first, startH, newHue);
+    }
+    outL = pick(partial, bL, outL);
+    outC = pick(partial, bC, outC);
+    outH = pick(partial, bH, outH);
+    outA = pick(partial, bA, outA);
+  }
+
+  // Back to linear RGB (at the target hue with its cosine and sine, as the one-colour way does).
+  const V atTarget = eq(outH, splat(l.targetHue));
+  V cosH = splat(l.cosTarget), sinH = splat(l.sinTarget);
+  if (_mm256_movemask_pd(vor(atTarget, vor(unselected, exact))) != 0xF) {
+    cosH = pick(atTarget, cosH, _ZGVdN4v_cos(outH));
+    sinH = pick(atTarget, sinH, _ZGVdN4v_sin(outH));
+  }
+  const V pu = outC * cosH, pv = outC * sinH;
+  V X2, Y2, Z2;
+  if (!l.lab) {
+    const V lit = gt(outL, zero);
+    const V Ls = pick(lit, outL, one);
+    const V up = pu / (splat(13.0) * Ls) + splat(kLWReferenceWhiteUPrime);
+    const V vp = pv / (splat(13.0) * Ls) + splat(kLWReferenceWhiteVPrime);
+    const V fy = (Ls + splat(16.0)) / splat(116.0);
+    const V Yl = pick(gt(Ls, splat(8.0)), fy * fy * fy, Ls / splat(kLWCIEKappa));
+    const V Xl = splat(9.0) * up / (splat(4.0) * vp) * Yl;
+    const V Zl = (splat(12.0) - splat(3.0) * up - splat(20.0) * vp) / (splat(4.0) * vp) * Yl;
+    X2 = pick(lit, pick(gt(Xl, zero), Xl, zero), zero);
+    Y2 = pick(lit, Yl, zero);
+    Z2 = pick(lit, pick(gt(Zl, zero), Zl, zero), zero);
+  } else {
+    const V fy = (outL + splat(16.0)) / splat(116.0);
+    const V fx = pu / splat(500.0) + fy;
+    const V fz = fy - pv / splat(200.0);
+    const V fx3 = fx * fx * fx, fz3 = fz * fz * fz;
+    const V xr = pick(gt(fx3, splat(kLWCIEEpsilon)), fx3, (splat(116.0) * fx - splat(16.0)) / splat(kLWCIEKappa));
+    const V yr = pick(gt(outL, splat(8.0)), fy * fy * fy, outL / splat(kLWCIEKappa));
+    const V zr = pick(gt(fz3, splat(kLWCIEEpsilon)), fz3, (splat(116.0) * fz - splat(16.0)) / splat(kLWCIEKappa));
+    X2 = splat(kLWReferenceWhiteX) * xr;
+    Y2 = splat(kLWReferenceWhiteY) * yr;
+    Z2 = splat(kLWReferenceWhiteZ) * zr;
+  }
+  const double* MI = l.fromXyz;
+  V nr = clamp01(splat(MI[0]) * X2 + splat(MI[1]) * Y2 + splat(MI[2]) * Z2);
+  V ng = clamp01(splat(MI[3]) * X2 + splat(MI[4]) * Y2 + splat(MI[5]) * Z2);
+  V nb = clamp01(splat(MI[6]) * X2 + splat(MI[7]) * Y2 + splat(MI[8]) * Z2);
+  V na = clamp01(outA);
+
+  // The exclusion mask blends in linear light.
+  const V M2 = _mm256_load_pd(bt->mask + i0);
+  nr = maskBlend(M2, r, nr), ng = maskBlend(M2, g, ng), nb = maskBlend(M2, b, nb), na = maskBlend(M2, a, na);
+
+  // Encoded and rounded as the pixel writer does it.
+  const V G = splat(l.destinationGamma);
+  V u0, u1, u2, ignored;
+  const V sr = samples16(_ZGVdN4vv_pow(nr, G), &u0);
+  const V sg = samples16(_ZGVdN4vv_pow(ng, G), &u1);
+  const V sb = samples16(_ZGVdN4vv_pow(nb, G), &u2);
+  const V sa = samples16(na, &ignored);
+  exact = vor(exact, vand(vnot(unselected), vor(u0, vor(u1, u2))));
+  alignas(32) double o[4][4];
+  _mm256_store_pd(o[0], sr);
+  _mm256_store_pd(o[1], sg);
+  _mm256_store_pd(o[2], sb);
+  _mm256_store_pd(o[3], sa);
+  uint16_t out[16];
+  for (int j = 0; j < 4; ++j)
+    for (int c = 0; c < 4; ++c) out[4 * j + c] = uint16_t(o[c][j]);
+  finishFour(bt, i0, exact, unselected, out);
+}
+
+}  // namespace
+
+void LWShiftRowLanes(const LWRowLanes& l, LWRowLanesBatch* b) {
+  const size_t n = std::min(b->count, LWRowLanesBatch::kCapacity);
+  // The last group's spare lanes: an unselected colour (alpha 0).
+  for (size_t i = n; i < ((n + 3) & ~size_t(3)); ++i) b->r[i] = b->g[i] = b->b[i] = b->a[i] = 0.0, b->mask[i] = 1.0;
+  for (size_t i = 0; i < n; i += 4) shiftFour(l, b, i);
+}
+
+#pragma GCC pop_options
+
+#else
+
+void LWShiftRowLanes(const LWRowLanes&, LWRowLanesBatch* b) {
+  for (size_t i = 0; i < b->count; ++i) b->state[i] = kRowLaneExact;
+}
+
+#endif

@@ -1,0 +1,187 @@
+// The 16-bit row path, which shifts most pixels in vector lanes, against the double-precision
+// one-pixel shift over a whole dithered photograph (or a large dithered picture without it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BitmapImageRep+HueShift.h"
+#include "BitmapImageRep+PixelAccess.h"
+#include "HueShiftFixtures.h"
+#include "ImageFile.h"
+#include "LWCIEConversions.h"
+#include "LWColorGamut.h"
+#include "LWHueShiftSelection.h"
+
+using namespace hsfix;
+
+namespace {
+
+// Seeded noise that every standard library gives alike (splitmix64), as the benchmark makes it.
+class Noise {
+ public:
+  explicit Noise(uint64_t seed) : state_(seed) {}
+  int next(int amplitude) {
+    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    return int(z % uint64_t(2 * amplitude + 1)) - amplitude;
+  }
+
+ private:
+  uint64_t state_;
+};
+
+// The samples of an 8-bit bitmap widened (x 257) with ±128 of dither, so that the low bits differ.
+std::shared_ptr<BitmapImageRep> dithered(const BitmapImageRep& rep8) {
+  BitmapImageRep::Layout l = rep8.layout();
+  l.bitsPerSample = 16;
+  l.bytesPerRow = 0;
+  std::shared_ptr<BitmapImageRep> rep16 = BitmapImageRep::create(l, rep8.colorSpace());
+  const uint8_t* s = rep8.bitmapData();
+  auto* d = reinterpret_cast<uint16_t*>(rep16->bitmapData());
+  Noise noise(16);
+  for (uint64_t i = 0; i < rep8.totalBytes(); ++i) d[i] = uint16_t(std::clamp(s[i] * 257 + noise.next(128), 0, 65535));
+  return rep16;
+}
+
+// The benchmark's photograph when it has been fetched (bench/fetch-photos), else a large picture
+// of every hue at many lightnesses and saturations, both dithered.
+std::shared_ptr<BitmapImageRep> picture(std::string* name) {
+  const std::filesystem::path photo =
+      std::filesystem::path(TINTAMAR_TEST_DATA) / ".." / ".." / "bench" / "photos" / "Elephants_5640x3172.jpg";
+  if (std::filesystem::exists(photo)) {
+    ImageFileResult r = readImageFile(photo.string());
+    if (r.ok() && r.images.front()->bitsPerSample() == 8 && r.images.front()->samplesPerPixel() == 3) {
+      *name = "the photograph";
+      return dithered(*r.images.front());
+    }
+  }
+  *name = "a synthetic picture";
+  auto rep8 = BitmapImageRep::create(layout(1200, 800, 8, false), nullptr);
+  for (int64_t y = 0; y < 800; ++y) {
+    for (int64_t x = 0; x < 1200; ++x) {
+      const double hue = double(x) / 1200.0, v = 1.0 - double(y % 400) / 400.0, sat = y < 400 ? 1.0 : 0.35;
+      ColorRecord rgb = LWHSBToRGB(ColorRecord{{hue, sat, v, 1.0}});
+      uint16_t s[4];
+      for (int c = 0; c < 3; ++c) s[c] = uint16_t(std::lround(std::clamp(rgb.c[c], 0.0, 1.0) * 255.0) << 8);
+      s[3] = 0xffff;
+      setPixel(*rep8, x, y, s);
+    }
+  }
+  return dithered(*rep8);
+}
+
+// The one-pixel shift of every pixel in double precision, rows shared among threads.
+std::shared_ptr<BitmapImageRep> onePixelShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p) {
+  LWNormalizeHueShiftParameters(&p);
+  Matrix3x3 toXyz, fromXyz;
+  p.colorGamut->copy_RGB_to_XYZ_matrix(&toXyz);
+  p.colorGamut->copy_XYZ_to_RGB_matrix(&fromXyz);
+  auto out = src->copy();
+  PixelManipulationOffsets so, oo;
+  initializePixelManipulationOffsets(*src, &so, p.imageGamma);
+  initializePixelManipulationOffsets(*out, &oo, p.imageGamma);
+  const bool lab = p.colorSpaceModel == 1;
+  auto rows = [&](int64_t y0, int64_t y1) {
+    for (int64_t y = y0; y < y1; ++y) {
+      for (int64_t x = 0; x < src->pixelsWide(); ++x) {
+        ColorRecord linear;
+        LWReadPixelLinear(&linear, x, y, &so);
+        ColorRecord c = lab ? LWRGBToLChab(&toXyz, linear) : LWRGBToLChuv(&toXyz, linear);
+        if (!(LWShiftLChColor(&c, &p, true) > 0.0)) continue;
+        ColorRecord rgb = lab ? LWLChabToRGB(&fromXyz, c) : LWLChuvToRGB(&fromXyz, c);
+        LWWritePixelLinear(&rgb, x, y, &oo);
+      }
+    }
+  };
+  const int64_t n = std::max<int64_t>(1, std::min<int64_t>(16, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  const int64_t h = src->pixelsHigh();
+  for (int64_t i = 0; i < n; ++i) threads.emplace_back(rows, h * i / n, h * (i + 1) / n);
+  for (std::thread& t : threads) t.join();
+  return out;
+}
+
+struct ToleranceCase {
+  const char* name;
+  uint64_t model;
+  std::function<void(HueShiftParameters*)> set;
+};
+
+void selectAllOf(HueShiftParameters* p) {
+  p->hueLowerFalloff = 0.0, p->hueLower = 0.0, p->hueUpper = 1.0, p->hueUpperFalloff = 1.0;
+  p->satLowerFalloff = 0.0, p->satLower = 0.0, p->satUpper = 1.0, p->satUpperFalloff = 1.0;
+  p->briLowerFalloff = 0.0, p->briLower = 0.0, p->briUpper = 1.0, p->briUpperFalloff = 1.0;
+}
+
+const ToleranceCase kToleranceCases[] = {
+    {"whole circle, LCh(uv)", 0, [](HueShiftParameters* p) { selectAllOf(p); }},
+    {"60-degree range with falloffs, LCh(uv)", 0,
+     [](HueShiftParameters* p) {
+       selectAllOf(p);
+       p->hueLowerFalloff = 0.0, p->hueLower = 20.0 / 360, p->hueUpper = 80.0 / 360, p->hueUpperFalloff = 100.0 / 360;
+     }},
+    {"red across 0, partial saturation and brightness, through grey to the falloff hues, LCh(uv)", 0,
+     [](HueShiftParameters* p) {
+       selectAllOf(p);
+       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 40.0 / 360;
+       p->satLowerFalloff = 0.05, p->satLower = 0.3;
+       p->briUpper = 0.7, p->briUpperFalloff = 0.9;
+       p->targetBriModifier = -0.3;
+       p->targetSatModifier = -0.4;
+       p->preserveHue = true;
+       p->blendToFalloffHues = true;
+     }},
+    {"greens to blue, brightened, LCh(ab)", 1,
+     [](HueShiftParameters* p) {
+       selectAllOf(p);
+       p->hueLowerFalloff = 90.0 / 360, p->hueLower = 110.0 / 360, p->hueUpper = 170.0 / 360, p->hueUpperFalloff = 200.0 / 360;
+       p->targetBriModifier = 0.25;
+     }},
+};
+
+// Every sample within 1 code value (of 65535) of the double-precision shift, in every case.
+TEST(HueShiftSixteenBits, LanesWithinOneCodeOfOnePixelShift) {
+  std::string name;
+  const std::shared_ptr<BitmapImageRep> src = picture(&name);
+  ASSERT_TRUE(src);
+  for (const ToleranceCase& k : kToleranceCases) {
+    SCOPED_TRACE(::testing::Message() << k.name << ", " << name);
+    const auto g = LWColorGamut::fromColorSpace(src->colorSpace(), int64_t(k.model));
+    ASSERT_TRUE(g);
+    HueShiftParameters p;
+    p.imageGamma = kGamma;
+    p.colorSpaceModel = k.model;
+    p.colorGamut = g.get();
+    p.targetHue = 0.55;
+    p.targetSatModifier = 0.2;
+    p.chromaFactor = 1.5;
+    k.set(&p);
+    const auto want = onePixelShift(src, p);
+    std::shared_ptr<BitmapImageRep> got;
+    workerLines([&] { got = hueShift(src, p, nullptr); });
+    ASSERT_TRUE(got);
+    const auto* a = reinterpret_cast<const uint16_t*>(got->bitmapData());
+    const auto* b = reinterpret_cast<const uint16_t*>(want->bitmapData());
+    uint64_t changed = 0, off = 0, worst = 0, worstAt = 0;
+    for (uint64_t i = 0; i < src->totalBytes() / 2; ++i) {
+      changed += b[i] != reinterpret_cast<const uint16_t*>(src->bitmapData())[i];
+      const uint64_t d = uint64_t(std::abs(int(a[i]) - int(b[i])));
+      off += d != 0;
+      if (d > worst) worst = d, worstAt = i;
+    }
+    EXPECT_GT(changed, src->totalBytes() / 2 / 100);
+    EXPECT_LE(worst, 1u) << "sample " << worstAt << " of pixel " << worstAt / 3 << "; " << off << " samples differ";
+  }
+}
+
+}  // namespace
