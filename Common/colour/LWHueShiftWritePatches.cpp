@@ -32,17 +32,37 @@ uint64_t candidateCount(const HueShiftTableSchedule& s) {
   return n;
 }
 
-// Marks the pixels of entry e (y * pixelsWide + x each).
-void markPixels(HueShiftTableSchedule& s, const WriteTarget& t, uint64_t e, uint64_t H) {
+// The pixel (y * pixelsWide + x) at byte offset o; false outside the image.
+inline bool pixelAt(const WriteTarget& t, bool tight, uint64_t H, uint32_t o, uint64_t* p) {
+  if (tight) {
+    *p = t.byPixel.divide(o);
+    return *p < t.pixelsWide * H;
+  }
+  const uint32_t y = t.byRow.divide(o);
+  const uint32_t x = t.byPixel.divide(uint32_t(o - uint64_t(y) * t.bytesPerRow));
+  *p = uint64_t(y) * t.pixelsWide + x;
+  return x < t.pixelsWide && y < H;
+}
+
+// Marks the pixels of the changed entries among [first, last). A locked or waits for its line, so
+// every mark's word is asked for before the first is set.
+void markPixels(HueShiftTableSchedule& s, const PixelManipulationOffsets& src, const WriteTarget& t, uint64_t first,
+                uint64_t last) {
   std::atomic<uint64_t>* bits = s.changeMarks.get();
-  const uint32_t* loc = s.locations + s.colors[e].firstLocation;
-  const uint32_t* end = loc + s.colors[e].locationCount;
-  for (; loc != end; ++loc) {
-    const uint32_t y = t.byRow.divide(*loc);
-    const uint32_t x = t.byPixel.divide(uint32_t(*loc - uint64_t(y) * t.bytesPerRow));
-    if (x >= t.pixelsWide || y >= H) continue;
-    const uint64_t p = uint64_t(y) * t.pixelsWide + x;
-    bits[p >> 6].fetch_or(uint64_t(1) << (p & 63), std::memory_order_relaxed);
+  const uint64_t H = uint64_t(src.pixelsHigh);
+  const bool tight = t.bytesPerRow == t.pixelsWide * uint64_t(src.bytesPerPixel);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (uint64_t e = first; e < last; ++e) {
+      if (s.state[e] != kEntryChanged) continue;
+      const uint32_t* loc = s.locations + s.colors[e].firstLocation;
+      const uint32_t* end = loc + s.colors[e].locationCount;
+      for (; loc != end; ++loc) {
+        uint64_t p;
+        if (!pixelAt(t, tight, H, *loc, &p)) continue;
+        if (pass == 0) __builtin_prefetch(&bits[p >> 6], 1);
+        else bits[p >> 6].fetch_or(uint64_t(1) << (p & 63), std::memory_order_relaxed);
+      }
+    }
   }
 }
 
@@ -77,14 +97,13 @@ void patchRow(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args, co
 void computePatchEntries(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const WriteTarget t = makeTarget(args->source, args->destination, args->mask);
-  const uint64_t total = candidateCount(s), H = uint64_t(args->source.pixelsHigh);
+  const uint64_t total = candidateCount(s);
   for (;;) {
     const uint64_t begin = s.nextEntry.fetch_add(kEntriesPerClaim, std::memory_order_relaxed);
     if (begin >= total) break;
     forCandidates(s, begin, std::min(total, begin + kEntriesPerClaim), [&](uint64_t first, uint64_t last) {
       computeEntries(s, args, first, last);
-      for (uint64_t e = first; e < last; ++e)
-        if (s.state[e] == kEntryChanged) markPixels(s, t, e, H);
+      markPixels(s, args->source, t, first, last);
     });
   }
 }
