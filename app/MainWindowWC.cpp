@@ -41,6 +41,7 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -124,6 +125,7 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
     spinner_->stopAnimation();
     QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
   });
+  connect(vc_.get(), &TintamarVC::maskRejected, this, &MainWindowWC::noteMaskRejected);
   connect(vc_.get(), &TintamarVC::maskToShowChanged, this, [this] {
     if (auto* b = modes_->button(int(vc_->maskToShow()))) b->setChecked(true);
   });
@@ -440,6 +442,23 @@ void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
   synchronizeScrollViews();
   if (r) document_->noteResultShown();
   updateMenuItems();
+}
+
+void MainWindowWC::noteMaskRejected(const QString& message) {
+  // Both masks of one file may be refused at once: one message for them, once the hand-over is done.
+  if (rejectedMasks_.isEmpty()) QTimer::singleShot(0, this, &MainWindowWC::showRejectedMasks);
+  rejectedMasks_ << message;
+}
+
+void MainWindowWC::showRejectedMasks() {
+  if (rejectedMasks_.isEmpty() || !window_) return;
+  auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), rejectedMasks_.join('\n'),
+                              QMessageBox::Ok, window_);
+  rejectedMasks_.clear();
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::WindowModal);
+  box->setObjectName(QStringLiteral("rejectedMasksMessage"));
+  box->open();
 }
 
 bool MainWindowWC::isSpinning() const { return spinner_->isSpinning(); }

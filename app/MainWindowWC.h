@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,7 @@ class MainWindow : public QMainWindow, public LWDocumentWindow {
 // - imageLoaded(): the source alone, the result cleared, the spinner turning, the source bar on.
 //   imageProcessed(R): the spinner stops, [R, exclusion mask, inclusion mask] shown (nothing for
 //   a null R), the result bar on exactly when R exists; the document hears that a result is shown.
+// - Masks the view controller refuses are named in one window-modal message, after the hand-over.
 // - The layout follows "editorLayoutHorizontal" (false: stacked) and the layout table.
 class MainWindowWC : public QObject {
   Q_OBJECT
@@ -122,6 +124,8 @@ class MainWindowWC : public QObject {
   void togglePopover(QPointer<PopoverOverlay>& popover, QWidget* content, QWidget* anchor, QSize size);
   void updateDerivedViews();
   void layoutShadowDividers();
+  void noteMaskRejected(const QString& message);
+  void showRejectedMasks();
 
   MainWindowDoc* document_;
   QPointer<MainWindow> window_;
@@ -147,6 +151,7 @@ class MainWindowWC : public QObject {
   LWColorSwatchListView* swatchesView_ = nullptr;
   QWidget *spectrogramButton_ = nullptr, *swatchesButton_ = nullptr;
   bool horizontal_ = false;
+  QStringList rejectedMasks_;
   std::shared_ptr<BitmapImageRep> result_rep_;
   QAction *save_ = nullptr, *saveAs_ = nullptr, *export_ = nullptr, *revert_ = nullptr, *copy_ = nullptr,
           *paste_ = nullptr, *undo_ = nullptr, *redo_ = nullptr, *layout_ = nullptr;

@@ -3,7 +3,11 @@
 #include "TintamarPanel.h"
 
 #include "Bindings.h"
+#include "HuePicking.h"
+#include "KeyPath.h"
 #include "LWCircularSlider.h"
+#include "LWNotificationCenter.h"
+#include "LWSliderValueField.h"
 #include "LWTenSegmentSlider.h"
 #include "SliderColors.h"
 #include "TintamarVC.h"
@@ -13,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -277,11 +282,31 @@ void TintamarPanel::bindSliders() {
   connect(vc, &TintamarVC::targetHueChanged, this, &TintamarPanel::updateTargetSatAndBriSliderColors);
   connect(vc, &TintamarVC::derivedStructuresInstalled, this, &TintamarPanel::redrawSliders);
   connect(vc, &TintamarVC::colorSpaceModelChanged, this, &TintamarPanel::redrawSliders);
+  LWNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("sliderColorGamutDidChange"), nullptr,
+                                                    [this](const LWNotification&) { redrawSliders(); });
   updateSourceSatAndBriSliderColors();
   updateTargetSatAndBriSliderColors();
+  for (LWCircularSlider* ring : {ui.hueSlider, ui.targetHueSlider})
+    if (LWSliderValueField* field = ring->valueField()) field->installEventFilter(this);
   connect(vc, &TintamarVC::hoverIndicatorsChanged, this, &TintamarPanel::showHoverIndicators);
   showHoverIndicators();
   setUndoManager(vc->undoManager());
+}
+
+bool TintamarPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool up = key->key() == Qt::Key_Up, down = key->key() == Qt::Key_Down;
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  if ((!up && !down) || (mods != Qt::NoModifier && mods != Qt::ShiftModifier)) return false;
+  // The field's value binding names the hue it shows: the ring's middle value, which writes
+  // through the ring's own binding to the controller.
+  const std::optional<BindingInfo> info = infoForBinding(watched, QStringLiteral("value"));
+  if (!info || !info->observedObject || info->observedKeyPath.isEmpty()) return false;
+  const QVariant current = valueForKeyPath(info->observedObject, info->observedKeyPath);
+  if (!current.isValid()) return false;
+  const double next = steppedHueFieldValue(current.toDouble(), up, mods == Qt::ShiftModifier);
+  return setValueForKeyPath(info->observedObject, info->observedKeyPath, next);
 }
 
 void TintamarPanel::showHoverIndicators() {

@@ -41,6 +41,10 @@ class TintamarPanel : public QWidget {
   // bars and the curve; the target bars never show one. None: all seven hidden.
   void showHoverIndicators();
 
+ protected:
+  // Up and Down in the two rings' degree fields step the bound hue (HuePicking's rule).
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void chooseSelectionSetFromPopup(int index);
   void closeSelectionSetSaveSheet(bool save);

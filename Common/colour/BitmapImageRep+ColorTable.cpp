@@ -1,5 +1,5 @@
-// Building the colour table and spectrum: pixels grouped by colour (LWPixelGrouping), each
-// distinct colour converted once on several threads, entries ordered through hue buckets.
+// Building the colour table and spectrum: one team of threads groups the pixels by colour
+// (LWPixelGrouping), converts each distinct colour once, orders the entries and indexes the pixels.
 #include "BitmapImageRep+ColorTable.h"
 
 #include "BitmapImageRep+PixelAccess.h"
@@ -111,81 +111,344 @@ inline uint32_t orderedBits(float f) {
   return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
 }
 
+// The spectrum band of an entry (360: neutral), or -1 for one it leaves out (alpha 0); *hue gets
+// the hue the band records (radians; just below 360 degrees, a small negative angle in band 0).
+inline int spectrumBandOf(const color_table_lch_entry_info& e, bool radians, double* hue) {
+  if (e.components[3] == 0.0f) return -1;
+  *hue = 0.0;
+  // A hue or chroma that is not a number has no band of its own: it counts as neutral.
+  if (!(double(e.components[1]) >= 0.01 && std::isfinite(e.components[0]))) return 360;
+  double h = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
+                     : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
+  const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(h), 0.0, 360.0) + 0.5);
+  if (degrees >= 360.0) h -= kLWTwoPi;
+  *hue = h;
+  return degrees >= 0.0 && degrees < 360.0 ? int(degrees) : 0;
+}
+
+inline void addToBand(LChSpectrumBand& b, const color_table_lch_entry_info& e, double hue) {
+  const float chroma = e.components[1], lightness = e.components[2], alpha = e.components[3];
+  const uint64_t n = b.pixelCount;
+  const uint64_t k = e.locationCount;
+  const float h = float(hue);
+  if (n == 0) {
+    b.hueMin = b.hueMax = h;
+    b.chromaMin = b.chromaMax = chroma;
+    b.lightnessMin = b.lightnessMax = lightness;
+    b.alphaMin = b.alphaMax = alpha;
+  } else {
+    b.hueMin = std::min(b.hueMin, h), b.hueMax = std::max(b.hueMax, h);
+    b.chromaMin = std::min(b.chromaMin, chroma), b.chromaMax = std::max(b.chromaMax, chroma);
+    b.lightnessMin = std::min(b.lightnessMin, lightness), b.lightnessMax = std::max(b.lightnessMax, lightness);
+    b.alphaMin = std::min(b.alphaMin, alpha), b.alphaMax = std::max(b.alphaMax, alpha);
+  }
+  const float fk = float(k), fn = float(n), total = float(n + k);
+  b.hueMean = float((hue * double(k) + double(b.hueMean) * double(n)) / double(n + k));
+  b.chromaMean = (chroma * fk + b.chromaMean * fn) / total;
+  b.lightnessMean = (lightness * fk + b.lightnessMean * fn) / total;
+  b.alphaMean = (alpha * fk + b.alphaMean * fn) / total;
+  b.pixelCount = n + k;
+}
+
+// Adds the entries whose band lies in [lo, hi) to their bands, in table order (each band's means
+// are running means, so the order is part of the result). bandOf, when given, holds each
+// entry's band (kNoBand: left out).
+constexpr uint16_t kNoBand = 0xFFFF;
+void accumulateBands(const color_table_lch_entry_info* colors, uint64_t count, bool radians, int lo, int hi,
+                     const uint16_t* bandOf, LChSpectrumBand* bands) {
+  for (uint64_t i = 0; i < count; ++i) {
+    if (bandOf && (bandOf[i] == kNoBand || bandOf[i] < lo || bandOf[i] >= hi)) continue;
+    double hue = 0.0;
+    const int band = spectrumBandOf(colors[i], radians, &hue);
+    if (band >= lo && band < hi) addToBand(bands[band], colors[i], hue);
+  }
+}
+
 // An entry's place in the order: hue, lightness, chroma, then first location, compared as two
 // unsigned numbers rather than float by float.
 struct OrderKey {
   uint64_t major;  // hue, lightness
   uint64_t minor;  // chroma, first location
-  uint32_t index;
+  uint32_t place;
   bool operator<(const OrderKey& o) const { return major != o.major ? major < o.major : minor < o.minor; }
 };
 
-// Orders the entries by hue, lightness, chroma (equal ones by first location, so every run
-// gives the same table): one counting pass into hue buckets, then the buckets sorted on threads.
-bool orderEntries(const color_table_lch_entry_info* in, size_t k, int64_t model, color_table_lch_entry_info* out) {
-  if (k == 0) return true;
-  std::vector<uint32_t> start(kHueBuckets + 1, 0);
-  LWLargeBuffer<OrderKey> order{k};
-  if (!order) return false;
-  for (size_t i = 0; i < k; ++i) ++start[hueBucket(in[i].components[0], model) + 1];
-  for (uint32_t b = 0; b < kHueBuckets; ++b) start[b + 1] += start[b];
-  std::vector<uint32_t> next(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < k; ++i) {
-    const float* c = in[i].components;
-    order[next[hueBucket(c[0], model)]++] =
-        OrderKey{uint64_t(orderedBits(c[0])) << 32 | orderedBits(c[2]),
-                 uint64_t(orderedBits(c[1])) << 32 | in[i].firstLocation, uint32_t(i)};
-  }
-  std::atomic<uint32_t> nextBucket{0};
-  const unsigned threads = unsigned(std::clamp<size_t>(k / 16384, 1, LWProcessorCount()));
-  LWRunOnThreads(threads, [&](unsigned, unsigned) {
-    for (uint32_t b; (b = nextBucket.fetch_add(1)) < kHueBuckets;) {
-      std::sort(order.get() + start[b], order.get() + start[b + 1]);
-      for (uint32_t i = start[b]; i < start[b + 1]; ++i) out[i] = in[order[i].index];
-    }
-  });
-  return true;
-}
+enum class BuildFailure : int { None, Sort, Runs, Entries };
 
-// For every pixel, the entry it belongs to. The divisions are by constants in the common layouts.
-// The threads first touch their own share of the index, so that its pages are faulted in side by
-// side rather than fought over, then each takes entries holding an equal share of the pixels.
-bool indexPixels(const PixelManipulationOffsets& o, const color_table_lch_entry_info* colors, size_t k,
-                 const uint32_t* locations, uint64_t n, uint32_t* entryOfPixel) {
-  LWLargeBuffer<uint64_t> before{k + 1};  // pixels of the entries before each
-  if (!before) return false;
-  before[0] = 0;
-  for (size_t i = 0; i < k; ++i) before[i + 1] = before[i] + colors[i].locationCount;
-  LWParallelFor(size_t(n), size_t(1) << 20, [&](size_t begin, size_t end) {
-    std::memset(entryOfPixel + begin, 0, (end - begin) * sizeof(uint32_t));
-  });
-  const uint32_t bpr = uint32_t(o.bytesPerRow), bpp = uint32_t(o.bytesPerPixel), w = uint32_t(o.pixelsWide);
-  const unsigned threads = unsigned(std::clamp<uint64_t>(n >> 20, 1, LWProcessorCount()));
-  auto fill = [&](auto pixelOf) {
-    LWRunOnThreads(threads, [&](unsigned t, unsigned count) {
-      const uint64_t* b = before.get();
-      const size_t first = size_t(std::lower_bound(b, b + k, n * t / count) - b);
-      const size_t last = size_t(std::lower_bound(b, b + k, n * (t + 1) / count) - b);
-      for (size_t i = first; i < last; ++i) {
-        const uint32_t* loc = locations + colors[i].firstLocation;
-        const uint32_t* end = loc + colors[i].locationCount;
-        for (; loc != end; ++loc) entryOfPixel[pixelOf(*loc)] = uint32_t(i);
-      }
-    });
+// One table build, run by a team of threads in phases that end at a barrier; each phase's items
+// (bands of rows, buckets of colours, hue buckets) are taken one at a time through a counter:
+//   count, scatter, sort: the pixel grouping (LWPixelGrouping);
+//   convert: each distinct colour converted once, and counted by hue bucket;
+//   stage: the entries placed into their hue buckets;
+//   order: each hue bucket sorted in cache, and each colour given its entry's index;
+//   index: every pixel given its entry's index, slice by slice of the locations;
+//   bands, spectrum: each entry's spectrum band, then the bands summed in pieces of about equal work.
+// Nothing depends on which thread takes which item, so every team size gives the same table.
+class TableBuild {
+ public:
+  static constexpr uint32_t kChunkBuckets = 16;  // colour buckets converted together
+  static constexpr uint32_t kChunks = LWPixelGrouping::kBuckets / kChunkBuckets;
+
+  TableBuild(const PixelManipulationOffsets& o, const Converter& conv, unsigned workers, uint32_t* locations,
+             uint32_t* index)
+      : conv_(conv), workers_(workers), index_(index), barrier_(std::ptrdiff_t(workers), PhaseEnd{this}) {
+    if (!grouping_.prepare(o, locations, index, workers * 4)) fail(BuildFailure::Sort);
+    try {
+      chunksOf_.resize(workers);
+      for (auto& c : chunksOf_) c.reserve(kChunks);
+      hueCursor_.assign(size_t(workers) * kHueBuckets, 0);
+      hueStart_.assign(kHueBuckets + 1, 0);
+      bandCount_.assign(size_t(workers) * kLChSpectrumBandCount, 0);
+      bandRanges_.assign(workers + 1, 0);
+    } catch (const std::bad_alloc&) {
+      fail(BuildFailure::Sort);
+    }
+  }
+
+  void run() {
+    LWRunShares(
+        workers_, [this](unsigned t) { work(t); }, [this](unsigned) { barrier_.arrive_and_drop(); },
+        [](unsigned) {});
+  }
+
+  BuildFailure failure() const { return failure_.load(); }
+  uint64_t count() const { return grouping_.runCount(); }
+  LWLargeBuffer<color_table_lch_entry_info> takeColors() { return std::move(colors_); }
+  // The spectrum of the entries; null when it could not be made.
+  std::shared_ptr<const std::vector<LChSpectrumBand>> spectrum() const { return skipSpectrum_ ? nullptr : spectrum_; }
+
+ private:
+  enum Phase : int { Count, Scatter, Sort, Convert, Stage, Order, Index, Bands, Spectrum, Phases };
+  static constexpr uint32_t kEntryChunks = 256;  // pieces of the entries, for their spectrum bands
+
+  struct PhaseEnd {
+    TableBuild* build;
+    void operator()() noexcept { build->endPhase(); }
   };
-  if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 4) fill([](uint32_t l) { return l / 4; });
-  else if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 3) fill([](uint32_t l) { return l / 3; });
-  else
-    fill([bpr, bpp, w](uint32_t l) {
-      const uint32_t y = l / bpr;
-      return y * w + (l - y * bpr) / bpp;
-    });
-  return true;
-}
+
+  bool take(uint32_t* item, uint32_t items) {
+    *item = next_.fetch_add(1, std::memory_order_relaxed);
+    return *item < items;
+  }
+
+  void work(unsigned t) {
+    LWPixelGrouping::Scratch scratch;
+    std::vector<OrderKey> keys;
+    std::vector<color_table_lch_entry_info> entries;
+    for (int phase = 0; phase < Phases; ++phase) {
+      if (failure_ == BuildFailure::None && !(phase >= Bands && skipSpectrum_)) {
+        try {
+          step(Phase(phase), t, scratch, keys, entries);
+        } catch (const std::bad_alloc&) {
+          fail(BuildFailure::Sort);
+        }
+      }
+      barrier_.arrive_and_wait();
+    }
+  }
+
+  void step(Phase phase, unsigned t, LWPixelGrouping::Scratch& scratch, std::vector<OrderKey>& keys,
+            std::vector<color_table_lch_entry_info>& entries) {
+    uint32_t item;
+    switch (phase) {
+      case Count:
+        while (take(&item, grouping_.bands())) grouping_.countBand(item);
+        break;
+      case Scatter:
+        while (take(&item, grouping_.bands())) grouping_.scatterBand(item, scratch);
+        break;
+      case Sort:
+        while (take(&item, LWPixelGrouping::kBuckets))
+          if (!grouping_.sortBucket(item, scratch)) fail(BuildFailure::Sort);
+        break;
+      case Convert: {
+        uint32_t* hues = hueCursor_.data() + size_t(t) * kHueBuckets;
+        while (take(&item, kChunks)) {
+          chunksOf_[t].push_back(item);
+          for (uint32_t b = item * kChunkBuckets; b < (item + 1) * kChunkBuckets; ++b)
+            grouping_.forEachRun(b, [&](uint32_t run, uint32_t key, uint32_t first, uint32_t count) {
+              color_table_lch_entry_info& e = converted_[run];
+              conv_.entry(key, &e);
+              e.firstLocation = first;
+              e.locationCount = count;
+              ++hues[hueBucket(e.components[0], conv_.model)];
+            });
+        }
+        break;
+      }
+      case Stage: {
+        uint32_t* cursor = hueCursor_.data() + size_t(t) * kHueBuckets;
+        for (uint32_t chunk : chunksOf_[t]) {
+          const uint32_t b0 = chunk * kChunkBuckets, b1 = b0 + kChunkBuckets;
+          const uint32_t end = grouping_.firstRunOfBucket(b1);
+          for (uint32_t run = grouping_.firstRunOfBucket(b0); run < end; ++run) {
+            const uint32_t place = cursor[hueBucket(converted_[run].components[0], conv_.model)]++;
+            colors_[place] = converted_[run];
+            runOfPlace_[place] = run;
+          }
+        }
+        break;
+      }
+      case Order:
+        while (take(&item, kHueBuckets)) orderHueBucket(item, keys, entries);
+        break;
+      case Index:
+        while (take(&item, LWPixelGrouping::kSlices)) grouping_.indexSlice(item, index_);
+        break;
+      case Bands: {
+        uint32_t* counts = bandCount_.data() + size_t(t) * kLChSpectrumBandCount;
+        const uint64_t k = count();
+        const bool radians = LWIsLChModel(conv_.model);
+        while (take(&item, kEntryChunks)) {
+          for (uint64_t i = k * item / kEntryChunks; i < k * (item + 1) / kEntryChunks; ++i) {
+            double hue = 0.0;
+            const int band = spectrumBandOf(colors_[i], radians, &hue);
+            bandOf_[i] = band < 0 ? kNoBand : uint16_t(band);
+            if (band >= 0) ++counts[band];
+          }
+        }
+        break;
+      }
+      case Spectrum:
+        // Each piece of the bands is summed by one thread, in table order.
+        while (take(&item, workers_))
+          accumulateBands(colors_.get(), count(), LWIsLChModel(conv_.model), bandRanges_[item], bandRanges_[item + 1],
+                          bandOf_.get(), spectrum_->data());
+        break;
+      default:
+        break;
+    }
+  }
+
+  // Sorts one hue bucket's entries by hue, lightness, chroma (equal ones by first location).
+  void orderHueBucket(uint32_t h, std::vector<OrderKey>& keys, std::vector<color_table_lch_entry_info>& entries) {
+    const uint32_t a = hueStart_[h], e = hueStart_[h + 1];
+    if (a == e) return;
+    const uint32_t m = e - a;
+    keys.resize(m);
+    entries.assign(colors_.get() + a, colors_.get() + e);
+    for (uint32_t i = 0; i < m; ++i) {
+      const float* c = entries[i].components;
+      keys[i] = OrderKey{uint64_t(orderedBits(c[0])) << 32 | orderedBits(c[2]),
+                         uint64_t(orderedBits(c[1])) << 32 | entries[i].firstLocation, i};
+    }
+    std::sort(keys.begin(), keys.end());
+    for (uint32_t i = 0; i < m; ++i) {
+      const uint32_t from = keys[i].place;
+      colors_[a + i] = entries[from];
+      grouping_.setRunValue(runOfPlace_[a + from], a + i);
+    }
+  }
+
+  void fail(BuildFailure f) {
+    BuildFailure none = BuildFailure::None;
+    failure_.compare_exchange_strong(none, f);
+  }
+
+  void endPhase() noexcept {
+    next_.store(0, std::memory_order_relaxed);
+    const Phase ended = Phase(phase_++);
+    if (failure_ != BuildFailure::None || skipSpectrum_) return;
+    try {
+      endPhase(ended);
+    } catch (const std::bad_alloc&) {
+      if (ended >= Index) skipSpectrum_ = true;
+      else fail(BuildFailure::Entries);
+    }
+  }
+
+  void endPhase(Phase ended) {
+    switch (ended) {
+      case Count:
+        grouping_.startScatter();
+        break;
+      case Sort: {
+        if (!grouping_.startRuns()) {
+          fail(BuildFailure::Runs);
+          break;
+        }
+        const size_t k = size_t(count());
+        converted_ = LWLargeBuffer<color_table_lch_entry_info>(std::max<size_t>(k, 1));
+        colors_ = LWLargeBuffer<color_table_lch_entry_info>(std::max<size_t>(k, 1));
+        runOfPlace_ = LWLargeBuffer<uint32_t>(std::max<size_t>(k, 1));
+        if (!converted_ || !colors_ || !runOfPlace_) fail(BuildFailure::Entries);
+        break;
+      }
+      case Convert: {
+        // Hue bucket h starts after the smaller ones; within it, each thread's share after the ones before.
+        uint32_t sum = 0;
+        for (uint32_t h = 0; h < kHueBuckets; ++h) {
+          hueStart_[h] = sum;
+          for (unsigned t = 0; t < workers_; ++t) {
+            uint32_t& c = hueCursor_[size_t(t) * kHueBuckets + h];
+            const uint32_t n = c;
+            c = sum;
+            sum += n;
+          }
+        }
+        hueStart_[kHueBuckets] = sum;
+        break;
+      }
+      case Stage:
+        converted_.reset();
+        break;
+      case Index:
+        // What is left is the spectrum, which the table can do without.
+        bandOf_ = LWLargeBuffer<uint16_t>(size_t(std::max<uint64_t>(count(), 1)));
+        if (!bandOf_) skipSpectrum_ = true;
+        break;
+      case Bands: {
+        // Pieces of consecutive bands, each with about an equal share of the entries.
+        uint64_t total = 0;
+        std::vector<uint64_t> perBand(kLChSpectrumBandCount, 0);
+        for (unsigned t = 0; t < workers_; ++t)
+          for (uint32_t b = 0; b < kLChSpectrumBandCount; ++b) perBand[b] += bandCount_[t * kLChSpectrumBandCount + b];
+        for (uint64_t c : perBand) total += c;
+        bandRanges_[0] = 0;
+        uint64_t sum = 0;
+        unsigned piece = 1;
+        for (uint32_t b = 0; b < kLChSpectrumBandCount && piece < workers_; ++b) {
+          sum += perBand[b];
+          while (piece < workers_ && sum * workers_ >= total * piece) bandRanges_[piece++] = int(b + 1);
+        }
+        while (piece <= workers_) bandRanges_[piece++] = int(kLChSpectrumBandCount);
+        spectrum_ = std::make_shared<std::vector<LChSpectrumBand>>(kLChSpectrumBandCount, LChSpectrumBand{});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  const Converter& conv_;
+  const unsigned workers_;
+  uint32_t* const index_;
+  LWPixelGrouping grouping_;
+  LWLargeBuffer<color_table_lch_entry_info> converted_;  // in the order of the colours' runs
+  LWLargeBuffer<color_table_lch_entry_info> colors_;     // by hue bucket, then sorted
+  LWLargeBuffer<uint32_t> runOfPlace_;                   // the run of each entry in colors_
+  std::vector<std::vector<uint32_t>> chunksOf_;          // the chunks each thread converted
+  std::vector<uint32_t> hueCursor_;                      // (threads x kHueBuckets) counts, then places
+  std::vector<uint32_t> hueStart_;                       // kHueBuckets + 1
+  LWLargeBuffer<uint16_t> bandOf_;                       // each entry's spectrum band
+  std::vector<uint32_t> bandCount_;                      // (threads x bands)
+  std::vector<int> bandRanges_;                          // threads + 1: the pieces of the bands
+  std::shared_ptr<std::vector<LChSpectrumBand>> spectrum_;
+  bool skipSpectrum_ = false;
+  std::atomic<uint32_t> next_{0};
+  int phase_ = 0;
+  std::atomic<BuildFailure> failure_{BuildFailure::None};
+  LWBarrier<PhaseEnd> barrier_;
+};
 
 }  // namespace
 
 LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, double gamma, int64_t model) {
+  return createLChColorTableWithOptions(rep, gamma, model, LChColorTableOptions{});
+}
+
+LChColorTable createLChColorTableWithOptions(const BitmapImageRep& rep, double gamma, int64_t model,
+                                             const LChColorTableOptions& options) {
   std::lock_guard<std::recursive_mutex> hold(rep.mutex());
   PixelManipulationOffsets o;
   if (!initializePixelManipulationOffsets(rep, &o, gamma))
@@ -223,35 +486,29 @@ LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, doubl
   storage->locations = LWLargeBuffer<uint32_t>(size_t(n));
   if (!storage->locations)
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for pixel location table\n", true);
-  std::vector<LWColorRun> runs;
-  bool runsFailed = false;
-  if (!LWGroupPixelsByColor(o, storage->locations.get(), &runs, &runsFailed))
-    return failed(model, LChColorTableStatus::OutOfMemory,
-                  runsFailed ? "Couldn't get memory for rgb color table\n" : "Couldn't get memory for sortable pixel table\n",
-                  true);
-  const size_t k = runs.size();
-  LWLargeBuffer<color_table_lch_entry_info> converted{k};
-  storage->colors = LWLargeBuffer<color_table_lch_entry_info>(k);
-  if (k > 0 && (!converted || !storage->colors))
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
-
-  // Convert each distinct colour once, then order the entries.
-  LWParallelFor(k, 8192, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      color_table_lch_entry_info& e = converted[i];
-      conv.entry(runs[i].key, &e);
-      e.firstLocation = runs[i].first;
-      e.locationCount = runs[i].count;
-    }
-  });
-  if (!orderEntries(converted.get(), k, model, storage->colors.get()))
-    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
-
-  // The index is an aid to the hue shift, which does without it when memory is short.
+  // The index doubles as the grouping's scratch, so the table is built with it or not at all.
   storage->entryOfPixel = LWLargeBuffer<uint32_t>(size_t(n));
-  if (storage->entryOfPixel &&
-      !indexPixels(o, storage->colors.get(), k, storage->locations.get(), n, storage->entryOfPixel.get()))
-    storage->entryOfPixel = LWLargeBuffer<uint32_t>();
+  if (!storage->entryOfPixel)
+    return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
+  const unsigned most = options.workers ? options.workers : LWProcessorCount();
+  const unsigned workers = options.workers ? options.workers : unsigned(std::clamp<uint64_t>(n / 65536, 1, most));
+  TableBuild build(o, conv, workers, storage->locations.get(), storage->entryOfPixel.get());
+  build.run();
+  switch (build.failure()) {
+    case BuildFailure::None:
+      break;
+    case BuildFailure::Sort:
+      return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
+    case BuildFailure::Runs:
+      return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for rgb color table\n", true);
+    case BuildFailure::Entries:
+      return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for final color table\n", true);
+  }
+  const uint64_t k = build.count();
+  storage->colors = build.takeColors();
+  storage->spectrum = build.spectrum();
+  storage->count = k;
+  storage->model = model;
 
   table.count = k;
   table.colors = storage->colors.get();
@@ -268,51 +525,22 @@ LChSpectrum createLChSpectrumFromLChColorTable(const BitmapImageRep&, const LChC
 
 LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table) {
   LChSpectrum spectrum;
+  // A table from createLChColorTable already holds its spectrum, made by the builder's threads.
+  if (const LChColorTable::Storage* st = table.storage.get();
+      st && st->spectrum && table.colors == st->colors.get() && table.count == st->count && table.colorSpaceModel == st->model) {
+    spectrum.count = kLChSpectrumBandCount;
+    spectrum.bands = st->spectrum->data();
+    spectrum.storage = st->spectrum;
+    return spectrum;
+  }
   std::shared_ptr<std::vector<LChSpectrumBand>> bands;
   try {
     bands = std::make_shared<std::vector<LChSpectrumBand>>(kLChSpectrumBandCount, LChSpectrumBand{});
   } catch (const std::bad_alloc&) {
     return spectrum;
   }
-  const bool radians = LWIsLChModel(table.colorSpaceModel);
-  for (uint64_t i = 0; i < table.count; ++i) {
-    const color_table_lch_entry_info& e = table.colors[i];
-    const float alpha = e.components[3];
-    if (alpha == 0.0f) continue;
-    const float chroma = e.components[1];
-    const float lightness = e.components[2];
-    double hue = 0.0;
-    uint64_t band = 360;
-    // A hue or chroma that is not a number has no band of its own: it counts as neutral.
-    if (double(chroma) >= 0.01 && std::isfinite(e.components[0])) {
-      hue = radians ? LWWrapIntoRange(e.components[0], 0.0, kLWTwoPi)
-                    : LWTurnsToRadians(LWWrapIntoRange(e.components[0], 0.0, 1.0));
-      const double degrees = std::floor(LWWrapIntoRange(LWRadiansToDegrees(hue), 0.0, 360.0) + 0.5);
-      band = degrees >= 0.0 && degrees < 360.0 ? uint64_t(degrees) : 0;
-      if (degrees >= 360.0) hue -= kLWTwoPi;  // just below 360 degrees: band 0, as a small negative angle
-    }
-    LChSpectrumBand& b = (*bands)[size_t(band)];
-    const uint64_t n = b.pixelCount;
-    const uint64_t k = e.locationCount;
-    const float h = float(hue);
-    if (n == 0) {
-      b.hueMin = b.hueMax = h;
-      b.chromaMin = b.chromaMax = chroma;
-      b.lightnessMin = b.lightnessMax = lightness;
-      b.alphaMin = b.alphaMax = alpha;
-    } else {
-      b.hueMin = std::min(b.hueMin, h), b.hueMax = std::max(b.hueMax, h);
-      b.chromaMin = std::min(b.chromaMin, chroma), b.chromaMax = std::max(b.chromaMax, chroma);
-      b.lightnessMin = std::min(b.lightnessMin, lightness), b.lightnessMax = std::max(b.lightnessMax, lightness);
-      b.alphaMin = std::min(b.alphaMin, alpha), b.alphaMax = std::max(b.alphaMax, alpha);
-    }
-    const float fk = float(k), fn = float(n), total = float(n + k);
-    b.hueMean = float((hue * double(k) + double(b.hueMean) * double(n)) / double(n + k));
-    b.chromaMean = (chroma * fk + b.chromaMean * fn) / total;
-    b.lightnessMean = (lightness * fk + b.lightnessMean * fn) / total;
-    b.alphaMean = (alpha * fk + b.alphaMean * fn) / total;
-    b.pixelCount = n + k;
-  }
+  accumulateBands(table.colors, table.count, LWIsLChModel(table.colorSpaceModel), 0, int(kLChSpectrumBandCount),
+                  nullptr, bands->data());
   spectrum.count = kLChSpectrumBandCount;
   spectrum.bands = bands->data();
   spectrum.storage = std::move(bands);

@@ -14,6 +14,13 @@
 // is empty; failures are also printed to standard error.
 LChColorTable createLChColorTableWithImageGamma(const BitmapImageRep& rep, double gamma, int64_t model);
 
+struct LChColorTableOptions {
+  unsigned workers = 0;  // threads that build the table; 0: as many as the processors and the image allow
+};
+// The same table, whatever the number of workers.
+LChColorTable createLChColorTableWithOptions(const BitmapImageRep& rep, double gamma, int64_t model,
+                                             const LChColorTableOptions& options);
+
 // The 361 bands of a table (the table's model decides the hue unit). rep is not used.
 LChSpectrum createLChSpectrumFromLChColorTable(const BitmapImageRep& rep, const LChColorTable& table);
 LChSpectrum createLChSpectrumFromLChColorTable(const LChColorTable& table);

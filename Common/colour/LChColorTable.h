@@ -33,6 +33,8 @@ enum class LChColorTableStatus : int {
   OutOfMemory = 4,
 };
 
+struct LChSpectrumBand;
+
 // An immutable table: copies share the same arrays, which live as long as any copy does.
 struct LChColorTable {
   int64_t colorSpaceModel = 0;
@@ -50,6 +52,10 @@ struct LChColorTable {
     LWLargeBuffer<color_table_lch_entry_info> colors;
     LWLargeBuffer<uint32_t> locations;
     LWLargeBuffer<uint32_t> entryOfPixel;
+    // The spectrum of the colors as built (count entries in model), when the builder made it.
+    std::shared_ptr<const std::vector<LChSpectrumBand>> spectrum;
+    uint64_t count = 0;
+    int64_t model = 0;
   };
   std::shared_ptr<const Storage> storage;
 

@@ -16,6 +16,7 @@
 #include "LChColorTable.h"
 #include "LWColorRecords.h"
 #include "LWHueShiftSelection.h"
+#include "LWParallel.h"
 #include "PixelManipulationOffsets.h"
 
 // Entry states after phase one.
@@ -23,65 +24,9 @@ enum : uint8_t { kEntryUnchanged = 0, kEntryChanged = 1, kEntryInvalid = 2 };
 
 struct HueShiftTableSchedule;
 
-struct HueShiftNoCompletion {
-  void operator()() noexcept {}
-};
-
-// A reusable barrier for the workers of one shift: the last to arrive runs the completion before
-// any is let go. Waiters spin briefly, then sleep. (libstdc++ 12's std::barrier left waiters
-// asleep for milliseconds after the phase had ended, idling a share of the workers.)
-template <class Completion = HueShiftNoCompletion>
-class HueShiftBarrier {
- public:
-  explicit HueShiftBarrier(std::ptrdiff_t n, Completion c = Completion{}) : expected_(n), completion_(c) {}
-  HueShiftBarrier(const HueShiftBarrier&) = delete;
-  HueShiftBarrier& operator=(const HueShiftBarrier&) = delete;
-
-  void arrive_and_wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    const uint64_t phase = phase_.load(std::memory_order_relaxed);
-    if (++arrived_ >= expected_) {
-      complete();
-      lock.unlock();
-      wake_.notify_all();
-      return;
-    }
-    lock.unlock();
-    // The others usually arrive within microseconds: a sleep would cost more than it saves.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-    do {
-      for (int i = 0; i < 64; ++i)
-        if (phase_.load(std::memory_order_acquire) != phase) return;
-    } while (std::chrono::steady_clock::now() < until);
-    lock.lock();
-    wake_.wait(lock, [&] { return phase_.load(std::memory_order_relaxed) != phase; });
-  }
-
-  // For a worker that will never arrive: this phase and the later ones expect one fewer.
-  void arrive_and_drop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    --expected_;
-    if (arrived_ >= expected_) {
-      complete();
-      lock.unlock();
-      wake_.notify_all();
-    }
-  }
-
- private:
-  void complete() {
-    completion_();
-    arrived_ = 0;
-    phase_.fetch_add(1, std::memory_order_release);
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::ptrdiff_t expected_;
-  std::ptrdiff_t arrived_ = 0;
-  std::atomic<uint64_t> phase_{0};
-  Completion completion_;
-};
+// The workers of one shift meet at the engine's barrier.
+template <class Completion = LWNoCompletion>
+using HueShiftBarrier = LWBarrier<Completion>;
 
 // The 8-bit sample of a linear value as the workers write it, byte = round(255 clamp(v^gamma)),
 // found among the linear values where each byte begins instead of by a pow. Values within a

@@ -1,11 +1,16 @@
 // The one way the colour engine runs work on threads: shares on joinable threads, as many as
-// the processor count (the process's CPU affinity, at least 1) or the work allows.
+// the processor count (the process's CPU affinity, at least 1) or the work allows, and the barrier they meet at.
 #pragma once
 
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -60,3 +65,63 @@ void LWParallelFor(size_t n, size_t minimumShare, F body) {
     body(t * share, t + 1 == count ? n : (t + 1) * share);
   });
 }
+
+struct LWNoCompletion {
+  void operator()() noexcept {}
+};
+
+// A reusable barrier for the shares of one LWRunShares call: the last to arrive runs the
+// completion before any is let go. Waiters spin briefly, then sleep. (libstdc++ 12's std::barrier
+// left waiters asleep for milliseconds after the phase had ended, idling a share of the workers.)
+template <class Completion = LWNoCompletion>
+class LWBarrier {
+ public:
+  explicit LWBarrier(std::ptrdiff_t n, Completion c = Completion{}) : expected_(n), completion_(c) {}
+  LWBarrier(const LWBarrier&) = delete;
+  LWBarrier& operator=(const LWBarrier&) = delete;
+
+  void arrive_and_wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const uint64_t phase = phase_.load(std::memory_order_relaxed);
+    if (++arrived_ >= expected_) {
+      complete();
+      lock.unlock();
+      wake_.notify_all();
+      return;
+    }
+    lock.unlock();
+    // The others usually arrive within microseconds: a sleep would cost more than it saves.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+    do {
+      for (int i = 0; i < 64; ++i)
+        if (phase_.load(std::memory_order_acquire) != phase) return;
+    } while (std::chrono::steady_clock::now() < until);
+    lock.lock();
+    wake_.wait(lock, [&] { return phase_.load(std::memory_order_relaxed) != phase; });
+  }
+
+  // For a share that will never arrive: this phase and the later ones expect one fewer.
+  void arrive_and_drop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    --expected_;
+    if (arrived_ >= expected_) {
+      complete();
+      lock.unlock();
+      wake_.notify_all();
+    }
+  }
+
+ private:
+  void complete() {
+    completion_();
+    arrived_ = 0;
+    phase_.fetch_add(1, std::memory_order_release);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::ptrdiff_t expected_;
+  std::ptrdiff_t arrived_ = 0;
+  std::atomic<uint64_t> phase_{0};
+  Completion completion_;
+};

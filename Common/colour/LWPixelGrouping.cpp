@@ -1,32 +1,25 @@
-// Pixel grouping as a two-level radix sort of packed (key << 32 | location) values: the
-// threads scatter bands of rows into 4096 buckets by the low 4 bits of red, green and blue
-// (stable, so locations stay ascending), then sort each bucket in cache by the remaining
-// bits and alpha, and write the locations and runs.
+// Pixel grouping as a two-level radix sort: bands of rows scatter each pixel's location and sort
+// key into 4096 buckets (stable, so locations stay ascending), each bucket is then sorted in cache.
 #include "LWPixelGrouping.h"
 
 #include "BitmapImageRep+PixelAccess.h"
-#include "LWLargeBuffer.h"
-#include "LWParallel.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <memory>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
-constexpr uint32_t kBuckets = 4096;
-constexpr uint32_t kRemainders = 4096;
+constexpr uint32_t kBuckets = LWPixelGrouping::kBuckets;
+constexpr int kBucketShift = 21;     // a bucket: the top 11 bits of the sort key
+constexpr uint32_t kHighs = 4096;    // the low 12 bits: the top 4 bits of each sample
+constexpr uint32_t kAlphas = 512;    // the next 9: alpha, and the lowest bit of the bucket's 12
+constexpr uint32_t kWithinBucket = (1u << kBucketShift) - 1;
 
-// The low 4 bits of red, green and blue: noise-like in photographs, so the buckets fill evenly
-// even when the colours crowd into a narrow range.
-inline uint32_t bucketOf(uint32_t key) { return (key & 0xFu) | ((key >> 4) & 0xF0u) | ((key >> 8) & 0xF00u); }
-
-// The top 4 bits of red, green and blue.
-inline uint32_t remainderOf(uint32_t key) {
-  return ((key >> 4) & 0xFu) | ((key >> 8) & 0xF0u) | ((key >> 12) & 0xF00u);
-}
+inline uint32_t bucketOf(uint32_t key) { return LWColorSortKey(key) >> kBucketShift; }
 
 // Calls fn(key, location) for every pixel of rows [y0, y1), in order.
 template <typename Fn>
@@ -59,159 +52,214 @@ void forEachPixel(const PixelManipulationOffsets& o, int64_t y0, int64_t y1, Fn 
   }
 }
 
-// Sorts one bucket (all values share their bucket bits) so that equal keys are adjacent and
-// keep their order; the result ends in a or b, which is returned.
-uint64_t* sortBucket(uint64_t* a, uint64_t* b, size_t m, std::vector<uint32_t>& counts) {
-  if (m < 256) {
-    // Small buckets: the packed values sort by key, then location, exactly as wanted.
-    std::sort(a, a + m);
-    return a;
-  }
-  counts.assign(kRemainders + 256, 0);
-  uint32_t* rem = counts.data();
-  uint32_t* alpha = rem + kRemainders;
-  for (size_t i = 0; i < m; ++i) {
-    const uint32_t key = uint32_t(a[i] >> 32);
-    ++rem[remainderOf(key)];
-    ++alpha[key >> 24];
-  }
-  auto constant = [m](const uint32_t* c, uint32_t size) {
-    for (uint32_t i = 0; i < size; ++i)
-      if (c[i]) return c[i] == m;
-    return true;
-  };
-  uint64_t* from = a;
-  uint64_t* to = b;
-  auto pass = [&](uint32_t* c, uint32_t size, auto digit) {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < size; ++i) {
-      const uint32_t n = c[i];
-      c[i] = sum;
-      sum += n;
-    }
-    for (size_t i = 0; i < m; ++i) {
-      const uint64_t v = from[i];
-      to[c[digit(uint32_t(v >> 32))]++] = v;
-    }
-    std::swap(from, to);
-  };
-  if (!constant(rem, kRemainders)) pass(rem, kRemainders, [](uint32_t k) { return remainderOf(k); });
-  if (!constant(alpha, 256)) pass(alpha, 256, [](uint32_t k) { return k >> 24; });
-  return from;
-}
-
 }  // namespace
 
-bool LWGroupPixelsByColor(const PixelManipulationOffsets& o, uint32_t* locations, std::vector<LWColorRun>* runs,
-                          bool* runsFailed) {
-  runs->clear();
-  if (runsFailed) *runsFailed = false;
-  const uint64_t n = uint64_t(o.pixelsWide) * uint64_t(o.pixelsHigh);
-  if (n == 0) return true;
-  LWLargeBuffer<uint64_t> pairs{size_t(n)};
-  if (!pairs) return false;
+bool LWPixelGrouping::prepare(const PixelManipulationOffsets& o, uint32_t* locations, uint32_t* sortKeys,
+                              unsigned bands) {
+  o_ = o;
+  locations_ = locations;
+  sortKeys_ = sortKeys;
+  pixels_ = uint64_t(o.pixelsWide) * uint64_t(o.pixelsHigh);
+  bands_ = unsigned(std::clamp<int64_t>(int64_t(bands), 1, std::max<int64_t>(1, o.pixelsHigh)));
+  cursors_.reset(new (std::nothrow) uint32_t[size_t(bands_) * kBuckets]());
+  bucketStart_.reset(new (std::nothrow) uint64_t[kBuckets + 1]);
+  runStart_.reset(new (std::nothrow) uint32_t[kBuckets + 1]);
+  runsInBucket_.reset(new (std::nothrow) uint32_t[kBuckets]());
+  return cursors_ && bucketStart_ && runStart_ && runsInBucket_;
+}
 
-  const unsigned threads =
-      unsigned(std::clamp<uint64_t>(n / 65536, 1, std::min<uint64_t>(LWProcessorCount(), uint64_t(o.pixelsHigh))));
-  std::unique_ptr<uint32_t[]> histograms(new (std::nothrow) uint32_t[size_t(threads) * kBuckets]());
-  std::unique_ptr<uint64_t[]> bucketStart(new (std::nothrow) uint64_t[kBuckets + 1]);
-  std::vector<std::vector<LWColorRun>> threadRuns;
-  try {
-    threadRuns.resize(threads);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  if (!histograms || !bucketStart) return false;
-  auto rows = [&](unsigned t) {
-    const int64_t share = o.pixelsHigh / int64_t(threads);
-    return std::pair<int64_t, int64_t>(t * share, t + 1 == threads ? o.pixelsHigh : (t + 1) * share);
-  };
+void LWPixelGrouping::countBand(unsigned band) {
+  uint32_t* h = cursors_.get() + size_t(band) * kBuckets;
+  const int64_t y0 = int64_t(uint64_t(o_.pixelsHigh) * band / bands_);
+  const int64_t y1 = int64_t(uint64_t(o_.pixelsHigh) * (band + 1) / bands_);
+  forEachPixel(o_, y0, y1, [h](uint32_t key, uint32_t) { ++h[bucketOf(key)]; });
+}
 
-  // Count the buckets of each band of rows.
-  LWRunOnThreads(threads, [&](unsigned t, unsigned) {
-    uint32_t* h = histograms.get() + size_t(t) * kBuckets;
-    const auto [y0, y1] = rows(t);
-    forEachPixel(o, y0, y1, [h](uint32_t key, uint32_t) { ++h[bucketOf(key)]; });
-  });
+void LWPixelGrouping::startScatter() {
   // Bucket b starts after all smaller buckets; within it, band t after the bands before it.
   uint64_t sum = 0;
   for (uint32_t b = 0; b < kBuckets; ++b) {
-    bucketStart[b] = sum;
-    for (unsigned t = 0; t < threads; ++t) {
-      uint32_t& c = histograms[size_t(t) * kBuckets + b];
+    bucketStart_[b] = sum;
+    for (unsigned t = 0; t < bands_; ++t) {
+      uint32_t& c = cursors_[size_t(t) * kBuckets + b];
       const uint32_t count = c;
       c = uint32_t(sum);
       sum += count;
     }
   }
-  bucketStart[kBuckets] = sum;
+  bucketStart_[kBuckets] = sum;
+}
 
-  LWRunOnThreads(threads, [&](unsigned t, unsigned) {
-    uint32_t* next = histograms.get() + size_t(t) * kBuckets;
-    uint64_t* out = pairs.get();
-    const auto [y0, y1] = rows(t);
-    forEachPixel(o, y0, y1, [next, out](uint32_t key, uint32_t location) {
-      out[next[bucketOf(key)]++] = (uint64_t(key) << 32) | location;
-    });
-  });
-
-  // Sort and unpack the buckets, handed out one at a time.
-  std::atomic<uint32_t> nextBucket{0};
-  std::atomic<bool> outOfMemory{false};
-  std::atomic<bool> runsOutOfMemory{false};
-  LWRunOnThreads(threads, [&](unsigned t, unsigned) {
-    std::vector<uint64_t> scratch;
-    std::vector<uint32_t> counts;
-    std::vector<LWColorRun>& mine = threadRuns[t];
-    bool growingRuns = false;
-    auto addRun = [&](LWColorRun run) {
-      growingRuns = true;
-      mine.push_back(run);
-      growingRuns = false;
-    };
-    try {
-      for (uint32_t b; (b = nextBucket.fetch_add(1)) < kBuckets;) {
-        const uint64_t s = bucketStart[b], m = bucketStart[b + 1] - s;
-        if (m == 0) continue;
-        if (scratch.size() < m && m >= 256) scratch.resize(size_t(m));
-        const uint64_t* sorted = sortBucket(pairs.get() + s, scratch.data(), size_t(m), counts);
-        uint32_t runKey = uint32_t(sorted[0] >> 32);
-        uint64_t runFirst = 0;
-        for (uint64_t i = 0; i < m; ++i) {
-          const uint64_t v = sorted[i];
-          locations[s + i] = uint32_t(v);
-          const uint32_t key = uint32_t(v >> 32);
-          if (key != runKey) {
-            addRun({runKey, uint32_t(s + runFirst), uint32_t(i - runFirst)});
-            runKey = key;
-            runFirst = i;
+void LWPixelGrouping::scatterBand(unsigned band, Scratch& scratch) {
+  uint32_t* next = cursors_.get() + size_t(band) * kBuckets;
+  const int64_t y0 = int64_t(uint64_t(o_.pixelsHigh) * band / bands_);
+  const int64_t y1 = int64_t(uint64_t(o_.pixelsHigh) * (band + 1) / bands_);
+  uint32_t* locations = locations_;
+  uint32_t* keys = sortKeys_;
+#if defined(__SSE2__)
+  // Each bucket's values are gathered in a line of the thread's own and written out a whole cache
+  // line at a time, past the caches: no line of the arrays is read in just to be overwritten. The
+  // band's part of a bucket rarely starts or ends on a line: those lines are stored as usual.
+  if (reinterpret_cast<uintptr_t>(locations) % 64 == 0 && reinterpret_cast<uintptr_t>(keys) % 64 == 0) {
+    if (!scratch.lines) scratch.lines.reset(new (std::nothrow) Scratch::Line[2 * kBuckets]);
+    if (!scratch.starts) scratch.starts.reset(new (std::nothrow) uint32_t[kBuckets]);
+    if (scratch.lines && scratch.starts) {
+      Scratch::Line* locationLines = scratch.lines.get();
+      Scratch::Line* keyLines = locationLines + kBuckets;
+      uint32_t* starts = scratch.starts.get();
+      std::copy(next, next + kBuckets, starts);
+      auto stream = [](uint32_t* to, const uint32_t* from) {
+        __m128i* d = reinterpret_cast<__m128i*>(to);
+        const __m128i* f = reinterpret_cast<const __m128i*>(from);
+        for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, _mm_load_si128(f + i));
+      };
+      forEachPixel(o_, y0, y1, [&](uint32_t key, uint32_t location) {
+        const uint32_t s = LWColorSortKey(key);
+        const uint32_t b = s >> kBucketShift;
+        const uint32_t c = next[b]++;
+        const uint32_t slot = c % Scratch::kLine;
+        locationLines[b].v[slot] = location;
+        keyLines[b].v[slot] = s;
+        if (slot == Scratch::kLine - 1) {
+          const uint32_t line = c - slot;
+          if (line >= starts[b]) {
+            stream(locations + line, locationLines[b].v);
+            stream(keys + line, keyLines[b].v);
+          } else {
+            for (uint32_t i = starts[b]; i <= c; ++i) {
+              locations[i] = locationLines[b].v[i - line];
+              keys[i] = keyLines[b].v[i - line];
+            }
           }
         }
-        addRun({runKey, uint32_t(s + runFirst), uint32_t(m - runFirst)});
+      });
+      for (uint32_t b = 0; b < kBuckets; ++b) {
+        const uint32_t end = next[b];
+        const uint32_t line = end - end % Scratch::kLine;
+        for (uint32_t i = std::max(line, starts[b]); i < end; ++i) {
+          locations[i] = locationLines[b].v[i - line];
+          keys[i] = keyLines[b].v[i - line];
+        }
       }
-    } catch (const std::bad_alloc&) {
-      outOfMemory = true;
-      if (growingRuns) runsOutOfMemory = true;
-      nextBucket = kBuckets;
+      _mm_sfence();
+      return;
     }
+  }
+#endif
+  forEachPixel(o_, y0, y1, [next, locations, keys](uint32_t key, uint32_t location) {
+    const uint32_t s = LWColorSortKey(key);
+    const uint32_t c = next[s >> kBucketShift]++;
+    locations[c] = location;
+    keys[c] = s;
   });
-  if (outOfMemory) {
-    if (runsFailed) *runsFailed = runsOutOfMemory;
-    return false;
-  }
-  pairs.reset();
+}
 
-  size_t k = 0;
-  for (const auto& r : threadRuns) k += r.size();
+bool LWPixelGrouping::sortBucket(uint32_t bucket, Scratch& scratch) {
+  const uint64_t s = bucketStart_[bucket];
+  const size_t m = size_t(bucketStart_[bucket + 1] - s);
+  if (m == 0) return true;
+  uint32_t* keys = sortKeys_ + s;
+  uint32_t* locations = locations_ + s;
+  // (the sort key's bits below the bucket's, location): sorted, equal colours are adjacent, in
+  // ascending order.
+  uint64_t* from;
   try {
-    runs->reserve(k);
+    if (scratch.a.size() < m) scratch.a.resize(m);
+    from = scratch.a.data();
+    if (m < 256) {
+      for (size_t i = 0; i < m; ++i) from[i] = uint64_t(keys[i] & kWithinBucket) << 32 | locations[i];
+      std::sort(from, from + m);
+    } else {
+      scratch.counts.assign(kHighs + kAlphas, 0);
+      uint32_t* highs = scratch.counts.data();
+      uint32_t* alphas = highs + kHighs;
+      for (size_t i = 0; i < m; ++i) {
+        const uint32_t k = keys[i];
+        from[i] = uint64_t(k & kWithinBucket) << 32 | locations[i];
+        ++highs[k & (kHighs - 1)];
+        ++alphas[(k >> 12) & (kAlphas - 1)];
+      }
+      auto constant = [m](const uint32_t* c, uint32_t size) {
+        for (uint32_t i = 0; i < size; ++i)
+          if (c[i]) return c[i] == m;
+        return true;
+      };
+      const bool sortHighs = !constant(highs, kHighs), sortAlphas = !constant(alphas, kAlphas);
+      if (sortHighs || sortAlphas) {
+        if (scratch.b.size() < m) scratch.b.resize(m);
+        uint64_t* to = scratch.b.data();
+        auto pass = [&](uint32_t* c, uint32_t size, int shift) {
+          uint32_t sum = 0;
+          for (uint32_t i = 0; i < size; ++i) {
+            const uint32_t n = c[i];
+            c[i] = sum;
+            sum += n;
+          }
+          const uint32_t mask = size - 1;
+          for (size_t i = 0; i < m; ++i) {
+            const uint64_t v = from[i];
+            to[c[uint32_t(v >> (32 + shift)) & mask]++] = v;
+          }
+          std::swap(from, to);
+        };
+        // Least significant digit first: the top 4 bits of each sample, then alpha.
+        if (sortHighs) pass(highs, kHighs, 0);
+        if (sortAlphas) pass(alphas, kAlphas, 12);
+      }
+    }
   } catch (const std::bad_alloc&) {
-    if (runsFailed) *runsFailed = true;
     return false;
   }
-  for (auto& r : threadRuns) {
-    runs->insert(runs->end(), r.begin(), r.end());
-    std::vector<LWColorRun>().swap(r);
+  uint32_t runs = 0;
+  uint32_t last = 0;
+  const uint32_t top = bucket << kBucketShift;
+  for (size_t i = 0; i < m; ++i) {
+    const uint64_t v = from[i];
+    const uint32_t key = top | uint32_t(v >> 32);
+    locations[i] = uint32_t(v);
+    keys[i] = key;
+    runs += (i == 0 || key != last);
+    last = key;
   }
+  runsInBucket_[bucket] = runs;
   return true;
+}
+
+bool LWPixelGrouping::startRuns() {
+  uint64_t sum = 0;
+  for (uint32_t b = 0; b < kBuckets; ++b) {
+    runStart_[b] = uint32_t(sum);
+    sum += runsInBucket_[b];
+  }
+  runStart_[kBuckets] = uint32_t(sum);
+  runCount_ = sum;
+  runFirst_ = LWLargeBuffer<uint32_t>(size_t(sum + 1));
+  runValue_ = LWLargeBuffer<uint32_t>(size_t(std::max<uint64_t>(sum, 1)));
+  if (!runFirst_ || !runValue_) return false;
+  runFirst_[sum] = uint32_t(pixels_);
+  return true;
+}
+
+void LWPixelGrouping::indexSlice(unsigned slice, uint32_t* out) const {
+  const uint32_t begin = uint32_t(pixels_ * slice / kSlices), end = uint32_t(pixels_ * (slice + 1) / kSlices);
+  if (begin == end) return;
+  const uint32_t* firsts = runFirst_.get();
+  // The run that holds location index begin.
+  uint32_t run = uint32_t(std::upper_bound(firsts, firsts + runCount_, begin) - firsts) - 1;
+  const uint32_t bpr = uint32_t(o_.bytesPerRow), bpp = uint32_t(o_.bytesPerPixel), w = uint32_t(o_.pixelsWide);
+  // The divisions are by constants in the common layouts.
+  auto fill = [&](auto pixelOf) {
+    for (uint32_t i = begin; i < end; ++run) {
+      const uint32_t v = runValue_[run];
+      const uint32_t stop = std::min(end, firsts[run + 1]);
+      for (; i < stop; ++i) out[pixelOf(locations_[i])] = v;
+    }
+  };
+  if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 4) fill([](uint32_t l) { return l / 4; });
+  else if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 3) fill([](uint32_t l) { return l / 3; });
+  else
+    fill([bpr, bpp, w](uint32_t l) {
+      const uint32_t y = l / bpr;
+      return y * w + (l - y * bpr) / bpp;
+    });
 }

@@ -1,5 +1,5 @@
-// Slider thumb outlines built in a rectangle (y-up, point or flat side at y, growing towards
-// y + h), every rounded corner an arc of radius 2 from one point towards the next.
+// Slider thumb outlines (y-up): thumbs built in a rectangle, point or flat side at y, every rounded
+// corner an arc of radius 2 from one point towards the next; and the value indicator's triangle.
 #include "BezierPath+LWControls.h"
 
 #include "LWPathArcs.h"
@@ -108,4 +108,13 @@ QPainterPath bezierPathForSliderThumb_6_InRect(const QRectF& r) {
   // The corner stands at half height while the edge runs the full height: the top slants.
   return flagThumb(r, {.edgeTop = y + h, .right = x + w, .cornerY = y + h / 2, .tabY = y + h / 6,
                        .footEnd = {x + w / 6, y + h / 6}});
+}
+
+QPainterPath bezierPathForSliderValueIndicator() {
+  QPainterPath p;
+  p.moveTo(0, 8);
+  p.lineTo(-4, 0);
+  p.lineTo(4, 0);
+  p.closeSubpath();
+  return p;
 }

@@ -1,5 +1,5 @@
-// Slider thumb outlines built in a rectangle (y-up, point or flat side at y, growing towards
-// y + h), every rounded corner an arc of radius 2 from one point towards the next.
+// Slider thumb outlines (y-up): thumbs built in a rectangle, point or flat side at y, every rounded
+// corner an arc of radius 2 from one point towards the next; and the value indicator's triangle.
 #pragma once
 
 #include <QPainterPath>
@@ -20,3 +20,5 @@ QPainterPath bezierPathForSliderThumb_4_InRect(const QRectF& r);
 QPainterPath bezierPathForSliderThumb_5_InRect(const QRectF& r);
 // A full-height edge along x, a top slanting down to half the height, a foot back to x + w/6.
 QPainterPath bezierPathForSliderThumb_6_InRect(const QRectF& r);
+// The value indicator: a triangle 8 wide on y = 0, its tip 8 above the middle.
+QPainterPath bezierPathForSliderValueIndicator();

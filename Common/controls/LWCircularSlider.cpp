@@ -12,7 +12,6 @@
 #include "LWFlippedGeometry.h"
 #include "LWGeometry.h"
 #include "LWHueBackground.h"
-#include "LWNotificationCenter.h"
 #include "LWSliderDrawing.h"
 #include "LWSliderValueField.h"
 #include "LWValueTransformers.h"
@@ -31,8 +30,6 @@
 namespace G = LWCircularSliderGeometry;
 
 namespace {
-
-const QString kNotificationName = QStringLiteral("N_MouseMovedOverCircularSliderThumbSlot");
 
 double numberOr0(const QVariantMap& d, const char* key, bool* present = nullptr) {
   const auto it = d.constFind(QLatin1String(key));
@@ -470,25 +467,15 @@ void LWCircularSlider::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   const bool inside = bezierPathForControlPart(kSliderPartSlot).boundingRect().contains(p);
-  postHover(p, inside);
-}
-
-void LWCircularSlider::postHover(QPointF p, bool inside) {
-  LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
-  if (!inside || !window()->isActiveWindow()) {
-    if (insideSlotRect_) centre.postOnMainThread(LWNotification{kNotificationName, this, {}});
-    insideSlotRect_ = false;
-    return;
-  }
-  insideSlotRect_ = true;
-  if (controlPartUnderPoint(p) != kSliderPartSlot) return;
-  const double value = G::pointerValue(model_, QSizeF(size()), p);
-  centre.postOnMainThread(LWNotification{kNotificationName, this, {{mouseMovedKey_, value}}});
+  hover_.moved(this, inside, [&]() -> std::optional<double> {
+    if (controlPartUnderPoint(p) != kSliderPartSlot) return std::nullopt;
+    return G::pointerValue(model_, QSizeF(size()), p);
+  });
 }
 
 void LWCircularSlider::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (insideSlotRect_) postHover(QPointF(), false);
+  hover_.left(this);
 }
 
 void LWCircularSlider::mouseReleaseEvent(QMouseEvent* event) {

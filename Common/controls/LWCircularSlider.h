@@ -5,6 +5,7 @@
 #include "LWCircularSliderModel.h"
 #include "LWCountedPressWidget.h"
 #include "LWSliderDrawing.h"
+#include "LWSlotHoverNotifier.h"
 #include "LWUndoGroup.h"
 
 #include <QColor>
@@ -109,8 +110,8 @@ class LWCircularSlider : public LWCountedPressWidget {
   void setMiddleColor(const QColor& c);
   QColor upperColor() const { return upperColor_; }
   void setUpperColor(const QColor& c);
-  QString mouseMovedNotificationKey() const { return mouseMovedKey_; }
-  void setMouseMovedNotificationKey(const QString& key) { mouseMovedKey_ = key; }
+  QString mouseMovedNotificationKey() const { return hover_.key(); }
+  void setMouseMovedNotificationKey(const QString& key) { hover_.setKey(key); }
 
   void indicateValue(double v);
   double indicatedValue() const { return model_.indicatedValue(); }
@@ -187,7 +188,6 @@ class LWCircularSlider : public LWCountedPressWidget {
   void press(QMouseEvent* event, int clickCount) override;
   void mouseEvent(QPointF yUp);
   void finishPress(bool reset);
-  void postHover(QPointF yUp, bool inside);
   void placeField();
   void updateFieldVisibility();
   void invalidateLayer() { layer_ = QImage(); }
@@ -207,7 +207,6 @@ class LWCircularSlider : public LWCountedPressWidget {
   QColor lowerColor_ = Qt::black;
   QColor middleColor_;
   QColor upperColor_ = Qt::white;
-  QString mouseMovedKey_ = QStringLiteral("value");
   LWSliderValueField* field_ = nullptr;
 
   // Tracking state of one press.
@@ -216,7 +215,7 @@ class LWCircularSlider : public LWCountedPressWidget {
   double lastValue_ = 0.0;
   int clickCount_ = 0;
   int menuPart_ = kSliderPartNone;
-  bool insideSlotRect_ = false;
+  LWSlotHoverNotifier hover_{QStringLiteral("N_MouseMovedOverCircularSliderThumbSlot")};
   LWUndoGroup undoGroup_;
 
   // Drawing caches, each at the pixel ratio it was made for.

@@ -27,14 +27,7 @@ QPainterPath thumbShape(int part) {
     case kSliderPartUpper: return bezierPathForSliderHalfThumbWithTabInRect(QRectF(0, 0, 11, 12));
     case kSliderPartLowerFalloff:
     case kSliderPartUpperFalloff: return bezierPathForSliderThumb_6_InRect(QRectF(0, 0, 11, 12));
-    case kSliderPartValueIndicator: {
-      QPainterPath p;
-      p.moveTo(0, 8);
-      p.lineTo(-4, 0);
-      p.lineTo(4, 0);
-      p.closeSubpath();
-      return p;
-    }
+    case kSliderPartValueIndicator: return bezierPathForSliderValueIndicator();
     default: return {};
   }
 }

@@ -8,7 +8,6 @@
 #include "LWColorMath.h"
 #include "LWFlippedGeometry.h"
 #include "LWNamedGreys.h"
-#include "LWNotificationCenter.h"
 #include "UndoManager.h"
 
 #include <QContextMenuEvent>
@@ -22,20 +21,11 @@
 
 namespace {
 
-const QString kNotificationName = QStringLiteral("N_MouseMovedOverTenSegmentSliderThumbSlot");
 constexpr double kTrackInset = 13.0;
 constexpr int kThumbShape = 1;
 constexpr int kIndicatorShape = 2;
 
 QPainterPath thumbShape() { return bezierPathForSliderThumb_45_InRect(QRectF(-4.125, 0, 8.25, 12)); }
-QPainterPath indicatorShape() {
-  QPainterPath p;
-  p.moveTo(0, 8);
-  p.lineTo(-4, 0);
-  p.lineTo(4, 0);
-  p.closeSubpath();
-  return p;
-}
 
 }  // namespace
 
@@ -231,7 +221,7 @@ QPainterPath LWTenSegmentSlider::bezierPathForControlPart(int part) const {
   }
   if (part >= kPartFirstThumb && part <= kPartLastThumb)
     return thumbPlacement(valueForControlPart(part), false).map(thumbShape());
-  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(indicatorShape());
+  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(bezierPathForSliderValueIndicator());
   return {};
 }
 
@@ -291,7 +281,10 @@ void LWTenSegmentSlider::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
-  postHover(p, bezierPathForControlPart(kPartSlot).boundingRect().contains(p));
+  hover_.moved(this, bezierPathForControlPart(kPartSlot).boundingRect().contains(p), [&]() -> std::optional<double> {
+    if (controlPartUnderPoint(p) != kPartSlot) return std::nullopt;
+    return valueFromLocalPoint(p);
+  });
 }
 
 void LWTenSegmentSlider::mouseReleaseEvent(QMouseEvent* event) {
@@ -329,21 +322,9 @@ void LWTenSegmentSlider::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-void LWTenSegmentSlider::postHover(QPointF p, bool inside) {
-  LWNotificationCenter& centre = LWNotificationCenter::defaultCenter();
-  if (!inside || !window()->isActiveWindow()) {
-    if (insideSlotRect_) centre.postOnMainThread(LWNotification{kNotificationName, this, {}});
-    insideSlotRect_ = false;
-    return;
-  }
-  insideSlotRect_ = true;
-  if (controlPartUnderPoint(p) != kPartSlot) return;
-  centre.postOnMainThread(LWNotification{kNotificationName, this, {{mouseMovedKey_, valueFromLocalPoint(p)}}});
-}
-
 void LWTenSegmentSlider::leaveEvent(QEvent* event) {
   QWidget::leaveEvent(event);
-  if (insideSlotRect_) postHover(QPointF(), false);
+  hover_.left(this);
 }
 
 void LWTenSegmentSlider::changeEvent(QEvent* event) {
@@ -478,6 +459,6 @@ void LWTenSegmentSlider::paintEvent(QPaintEvent*) {
     }
   }
   if (showsValueIndicator_)
-    LWDrawSliderThumb(p, indicatorShape(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
+    LWDrawSliderThumb(p, bezierPathForSliderValueIndicator(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
                       controlThumbMouseUpGradient(), enabled, halos_);
 }

@@ -4,6 +4,7 @@
 
 #include "LWCountedPressWidget.h"
 #include "LWSliderDrawing.h"
+#include "LWSlotHoverNotifier.h"
 #include "LWTenSegmentSliderModel.h"
 #include "LWUndoGroup.h"
 
@@ -58,8 +59,8 @@ class LWTenSegmentSlider : public LWCountedPressWidget {
   void setMiddleColor(const QColor& c);
   QColor upperColor() const { return upperColor_; }
   void setUpperColor(const QColor& c);
-  QString mouseMovedNotificationKey() const { return mouseMovedKey_; }
-  void setMouseMovedNotificationKey(const QString& key) { mouseMovedKey_ = key; }
+  QString mouseMovedNotificationKey() const { return hover_.key(); }
+  void setMouseMovedNotificationKey(const QString& key) { hover_.setKey(key); }
   void setUndoManager(UndoManager* manager);
   void logValues(const char* label) const { model_.logValues(label); }
 
@@ -104,7 +105,6 @@ class LWTenSegmentSlider : public LWCountedPressWidget {
   void press(QMouseEvent* event, int clickCount) override;
   void mouseEvent(QPointF yUp);
   void endPress();
-  void postHover(QPointF yUp, bool inside);
   QTransform thumbPlacement(double value, bool indicator) const;
   QImage slotLayer(qreal ratio);
 
@@ -119,11 +119,10 @@ class LWTenSegmentSlider : public LWCountedPressWidget {
   bool showsValueIndicator_ = false;
   int clickCount_ = 0;
   int focusedThumb_ = 5;
-  bool insideSlotRect_ = false;
   QColor lowerColor_ = Qt::black;
   QColor middleColor_;
   QColor upperColor_ = Qt::white;
-  QString mouseMovedKey_ = QStringLiteral("value");
+  LWSlotHoverNotifier hover_{QStringLiteral("N_MouseMovedOverTenSegmentSliderThumbSlot")};
   LWUndoGroup undoGroup_;
   LWThumbHaloCache halos_;
   QImage layer_;

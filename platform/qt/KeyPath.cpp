@@ -78,19 +78,29 @@ void KeyPathObserver::onNotify() {
 }
 
 void KeyPathObserver::follow() {
-  for (const QMetaObject::Connection& c : std::as_const(connections_)) disconnect(c);
-  connections_.clear();
-  if (!observed_) return;
-  static const QMetaMethod slot =
-      staticMetaObject.method(staticMetaObject.indexOfSlot("onNotify()"));
+  static const QMetaMethod slot = staticMetaObject.method(staticMetaObject.indexOfSlot("onNotify()"));
+  // The objects and notify signals along the path as it is now.
+  QList<Watch> now;
   const QStringList segments = keyPath_.split(QLatin1Char('.'));
   QObject* current = observed_;
   for (qsizetype i = 0; i < segments.size() && current; ++i) {
     if (segments[i] == kSelf) continue;
     const QMetaProperty property = propertyNamed(current, segments[i]);
-    if (!property.isValid()) return;
-    if (property.hasNotifySignal())
-      connections_.append(connect(current, property.notifySignal(), this, slot));
+    if (!property.isValid()) break;
+    if (property.hasNotifySignal()) now.append({current, property.notifySignalIndex(), {}});
     if (i + 1 < segments.size()) current = objectIn(property.read(current));
+  }
+  // Keep the leading watches that still match; a reconnection would move this observer behind
+  // slots connected after it.
+  qsizetype kept = 0;
+  while (kept < now.size() && kept < watches_.size() && watches_[kept].object &&
+         watches_[kept].object == now[kept].object && watches_[kept].signalIndex == now[kept].signalIndex)
+    ++kept;
+  for (qsizetype i = kept; i < watches_.size(); ++i) disconnect(watches_[i].connection);
+  watches_.resize(kept);
+  for (qsizetype i = kept; i < now.size(); ++i) {
+    Watch w = now[i];
+    w.connection = connect(w.object.data(), w.object->metaObject()->method(w.signalIndex), this, slot);
+    watches_.append(w);
   }
 }

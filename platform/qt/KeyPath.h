@@ -28,8 +28,10 @@ QVariant valueForKeyPath(QObject* object, const QString& keyPath);
 bool setValueForKeyPath(QObject* object, const QString& keyPath, const QVariant& value);
 
 // Emits changed() whenever a NOTIFY signal of any property along the key path fires, and
-// re-follows the path then, so replacing an intermediate object is seen too. Properties without
-// a NOTIFY signal cannot be watched. Lives on the thread of its parent; main thread in practice.
+// re-follows the path then, so replacing an intermediate object is seen too. A connection whose
+// object is still on the path is kept, so the observer keeps its place among a signal's slots.
+// Properties without a NOTIFY signal cannot be watched. Lives on the thread of its parent; main
+// thread in practice.
 class KeyPathObserver : public QObject {
   Q_OBJECT
  public:
@@ -47,7 +49,14 @@ class KeyPathObserver : public QObject {
  private:
   void follow();
 
+  // One per watched segment, in path order.
+  struct Watch {
+    QPointer<QObject> object;
+    int signalIndex = -1;
+    QMetaObject::Connection connection;
+  };
+
   QPointer<QObject> observed_;
   QString keyPath_;
-  QList<QMetaObject::Connection> connections_;
+  QList<Watch> watches_;
 };

@@ -3,10 +3,12 @@
 #include "ControllerFixture.h"
 
 #include "LWCircularSlider.h"
+#include "LWNotificationCenter.h"
 #include "LWSliderValueField.h"
 #include "LWTenSegmentSlider.h"
 #include "SliderColors.h"
 #include "TintamarPanel.h"
+#include "UndoManager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -265,6 +267,48 @@ TEST_F(PanelTest, BarsTakeTheHueOfTheirRing) {
   const QColor first = targetSat->upperColor();
   vc->setTargetHue(0.6);
   EXPECT_NE(first.toRgb(), targetSat->upperColor().toRgb());
+}
+
+// The bars follow their ring's colour after every change that recolours it or moves its hue: the
+// image's gamut arriving, the colour model, a preset, undo, and the gamut-change notification.
+TEST_F(PanelTest, BarsFollowTheRingAfterImageModelPresetAndUndo) {
+  UndoManager undo;
+  vc->setUndoManager(&undo);
+  auto* hue = child<LWCircularSlider>("hueSlider");
+  auto* targetHue = child<LWCircularSlider>("targetHueSlider");
+  auto* sat = child<LWCircularSlider>("satSlider");
+  auto* bri = child<LWCircularSlider>("briSlider");
+  auto* targetSat = child<LWCircularSlider>("targetSatSlider");
+  auto* curve = child<LWTenSegmentSlider>("targetTenBriSlider");
+  ASSERT_TRUE(hue && targetHue && sat && bri && targetSat && curve);
+  auto expectBarsFollow = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const SaturationAndBrightnessColors source = sliderColorsForHue(hueOfColor(hue->saturatedSRGBforValue()));
+    const SaturationAndBrightnessColors target = sliderColorsForHue(hueOfColor(targetHue->saturatedSRGBforValue()));
+    EXPECT_EQ(sat->upperColor().toRgb(), source.satUpper.toRgb());
+    EXPECT_EQ(bri->middleColor().toRgb(), source.briMiddle.toRgb());
+    EXPECT_EQ(targetSat->upperColor().toRgb(), target.satUpper.toRgb());
+    EXPECT_EQ(curve->middleColor().toRgb(), target.briMiddle.toRgb());
+  };
+  vc->setTargetHue(0.1);
+  load();  // the rings get the image's gamut
+  expectBarsFollow("image");
+  const QColor lchColour = targetSat->upperColor().toRgb();
+  vc->setColorSpaceModel(3);  // an HSB ring paints 36 degrees in another colour than LCh(uv)
+  EXPECT_NE(targetSat->upperColor().toRgb(), lchColour);
+  expectBarsFollow("model");
+  ASSERT_TRUE(vc->chooseSelectionSet(QString::fromUtf8("120° Green")));
+  expectBarsFollow("preset");
+  EXPECT_NEAR(hueOfColor(sat->upperColor()), 1.0 / 3, 0.01);
+  QCoreApplication::processEvents();
+  undo.undo();
+  expectBarsFollow("undo");
+  EXPECT_GT(std::fabs(hueOfColor(sat->upperColor()) - 1.0 / 3), 0.05);
+  sat->setUpperColor(Qt::black);
+  targetSat->setUpperColor(Qt::black);
+  LWNotificationCenter::defaultCenter().post(QStringLiteral("sliderColorGamutDidChange"), nullptr);
+  expectBarsFollow("notification");
+  vc->setUndoManager(nullptr);
 }
 
 // Run with --gtest_also_run_disabled_tests: PNGs under /tmp/13/ at ratios 1 and 2, light and dark.

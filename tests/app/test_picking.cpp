@@ -11,7 +11,13 @@
 #include "TintamarPicking.h"
 #include "UndoManager.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QLabel>
 #include <cmath>
 
@@ -194,6 +200,45 @@ TEST_F(ControllerTest, AStillPointerReadsEachNewResult) {
   EXPECT_FALSE(curve->showsValueIndicator());
   EXPECT_EQ(vc->pixelPropertiesHeader(), "x,y\nOp\nr'g'b'\nrgb");
   EXPECT_EQ(vc->pixelPropertiesColumn3(), QString());
+  delete panel;
+}
+
+// Run with --gtest_also_run_disabled_tests: the panel hovering a pixel, in LCh(uv) and HSB, at
+// ratios 1 and 2, light and dark, as PNGs under /tmp/15pick/.
+TEST_F(ControllerTest, DISABLED_RenderTheReadOutForReview) {
+  load();
+  QWidget* panel = vc->view();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  QDir().mkpath("/tmp/15pick");
+  for (int64_t model : {kColorModelLChuv, kColorModelHSB}) {
+    vc->setColorSpaceModel(model);
+    fake.runAll();
+    deliver();
+    vc->waitForCurrentResult();
+    showReadoutForPick(*vc, vc->destinationRep().get(), QPointF(0.5, 0.5));
+    for (bool dark : {false, true}) {
+      QPalette p = QApplication::style()->standardPalette();
+      if (dark) {
+        p.setColor(QPalette::Window, QColor(45, 45, 48));
+        p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        p.setColor(QPalette::Base, QColor(30, 30, 32));
+        p.setColor(QPalette::Text, QColor(230, 230, 230));
+        p.setColor(QPalette::Button, QColor(60, 60, 64));
+        p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+      }
+      QApplication::setPalette(p);
+      panel->setPalette(p);
+      panel->resize(panel->sizeHint().expandedTo(QSize(260, 700)));
+      QCoreApplication::processEvents();
+      for (int ratio : {1, 2}) {
+        QImage image(panel->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(p.color(QPalette::Window));
+        panel->render(&image);
+        image.save(QString("/tmp/15pick/readout-model%1-%2-%3x.png").arg(model).arg(dark ? "dark" : "light").arg(ratio));
+      }
+    }
+  }
   delete panel;
 }
 

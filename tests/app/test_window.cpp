@@ -2,6 +2,7 @@
 // the pop-ups, the shortcuts and key tracking through real key events, colour picks meant for
 // another window ignored; and renders for a person to look at.
 #include "DocumentController.h"
+#include "EditorLayout.h"
 #include "ImageEncoder.h"
 #include "LWColorMath.h"
 #include "LWLChColorNotifications.h"
@@ -12,11 +13,16 @@
 #include "RangeValues.h"
 #include "TintamarVC.h"
 #include "UserDefaults.h"
+#include "TestBitmaps.h"
 #include "LWCircularSlider.h"
 #include "LWTenSegmentSlider.h"
 #include "TintamarPanel.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 
 #include <QApplication>
@@ -114,6 +120,77 @@ TEST_F(Window, ShadowDividersShowOnlyWhileThePanelScrolls) {
     EXPECT_EQ(top->geometry(), QRect(area.left(), area.top(), area.width(), ShadowDivider::kHeight));
     EXPECT_EQ(bottom->geometry().bottom(), area.bottom());
   }
+}
+
+// The control panel never needs a horizontal scroll bar: not at the default split, not with the
+// controls pane at its narrowest, in either layout, and not while the read-out or a long
+// colour-space name widens its labels.
+TEST_F(Window, TheControlPanelFitsItsPaneAcrossTheSplit) {
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  auto* panel = qobject_cast<TintamarPanel*>(wc->tintamarVC()->view());
+  auto* area = wc->window()->findChild<QScrollArea*>();
+  auto* split = wc->window()->findChild<QSplitter*>();
+  auto* properties = panel ? panel->findChild<QLabel*>("sourceRepPropertiesLabel") : nullptr;
+  ASSERT_TRUE(panel && area && split && properties);
+  wc->window()->show();
+  QCoreApplication::processEvents();
+  const QList<int> defaultSizes = split->sizes();
+  const struct {
+    const char* what;
+    bool sideBySide, narrowest, hovering, longProfile;
+  } cases[] = {
+      {"stacked, default split", false, false, false, false},
+      {"side by side, default split", true, false, false, false},
+      {"stacked, narrowest controls", false, true, false, false},
+      {"side by side, narrowest controls", true, true, false, false},
+      {"narrowest controls, hovering", false, true, true, false},
+      {"narrowest controls, a long colour-space name", true, true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    wc->setEditorLayoutHorizontal(c.sideBySide);
+    split->setSizes(c.narrowest ? QList<int>{4000, 1} : defaultSizes);
+    wc->showHoverIndicators(c.hovering ? std::optional<QPointF>(QPointF(70, 10)) : std::nullopt);
+    const QString text = properties->text();
+    if (c.longProfile) properties->setText(text + "\nWide Gamut RGB working space from a scanner maker");
+    QCoreApplication::processEvents();
+    if (c.narrowest) {
+      EXPECT_EQ(area->width(), kControlsPaneMinimumWidth);
+    }
+    EXPECT_LE(panel->minimumSizeHint().width(), area->viewport()->width());
+    EXPECT_EQ(panel->width(), area->viewport()->width());
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());  // the window is shorter than the panel
+    properties->setText(text);
+  }
+  wc->setEditorLayoutHorizontal(false);
+}
+
+// Masks that do not fit the image are left out and the user is told once, in a window-modal
+// message naming each.
+TEST_F(Window, MasksThatDoNotFitAreNamedInOneMessage) {
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  wc->window()->show();
+  const auto source = vc->sourceRep();
+  auto small = BitmapImageRep::create(test_bitmaps::layout(4, 4, 8, 1, false), ColorSpace::genericGray());
+  auto rgb = BitmapImageRep::create(test_bitmaps::layout(80, 60, 8, 3, false), nullptr);
+  vc->setImageReps({source, small, rgb});
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (box = wc->window()->findChild<QMessageBox*>("rejectedMasksMessage")); }));
+  EXPECT_EQ(wc->window()->findChildren<QMessageBox*>("rejectedMasksMessage").size(), 1);
+  EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+  EXPECT_TRUE(box->text().contains("exclusion mask"));
+  EXPECT_TRUE(box->text().contains("inclusion mask"));
+  EXPECT_FALSE(vc->exMaskRep());
+  box->accept();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  vc->setImageReps({source});  // nothing refused: no message
+  QCoreApplication::processEvents();
+  EXPECT_EQ(wc->window()->findChild<QMessageBox*>("rejectedMasksMessage"), nullptr);
 }
 
 TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {

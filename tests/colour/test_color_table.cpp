@@ -315,6 +315,90 @@ TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
   EXPECT_EQ(0, std::memcmp(again.colors, t.colors, t.count * sizeof(color_table_lch_entry_info)));
 }
 
+// The table's threads share out bands of rows, buckets of colours and slices of the pixels as
+// they come: the table must not depend on how many there are. Each layout takes its own road
+// through the readers (three bytes a pixel, four, 16-bit samples, padded rows).
+TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
+  struct Case {
+    const char* name;
+    int64_t bps, spp;
+    bool alpha;
+    uint64_t format;
+    int64_t row;
+  };
+  const Case cases[] = {
+      {"rgb8", 8, 3, false, 0, 0},
+      {"rgba8", 8, 4, true, F::AlphaNonpremultiplied, 0},
+      {"rgba16 premultiplied", 16, 4, true, 0, 0},
+      {"rgb8 padded rows", 8, 3, false, 0, 640 * 3 + 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rep = bitmap(640, 300, c.bps, c.spp, c.alpha, c.format, c.row);
+    ASSERT_TRUE(rep);
+    PixelManipulationOffsets o;
+    ASSERT_TRUE(initializePixelManipulationOffsets(*rep, &o, 1));
+    uint32_t seed = 99;
+    auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    // A smooth gradient with a little noise (colours repeat nearby), a flat block and random pixels.
+    for (int64_t y = 0; y < 300; ++y)
+      for (int64_t x = 0; x < 640; ++x) {
+        const uint32_t r = rnd();
+        uint8_t px[4] = {uint8_t(x / 3 + (r >> 29)), uint8_t(y / 2 + (r >> 30)), uint8_t((x + y) / 5), 255};
+        if (x > 500 && y > 200) px[0] = px[1] = px[2] = 77;
+        if ((r >> 8) % 11 == 0) px[0] = uint8_t(r >> 12), px[1] = uint8_t(r >> 20), px[2] = uint8_t(r >> 24);
+        if (c.alpha) px[3] = uint8_t(250 + (r >> 16) % 6), px[0] = std::min(px[0], px[3]), px[1] = std::min(px[1], px[3]),
+                     px[2] = std::min(px[2], px[3]);
+        const uint64_t offsets[4] = {o.redOffset, o.greenOffset, o.blueOffset, o.alphaOffset};
+        for (int s = 0; s < int(c.spp); ++s) {
+          uint8_t* d = o.bitmapData + offsets[s] + y * o.bytesPerRow + x * o.bytesPerPixel;
+          if (c.bps == 8) *d = px[s];
+          else {
+            const uint16_t v = uint16_t(px[s] << 8 | ((x + s) & 0xFF));
+            std::memcpy(d, &v, 2);
+          }
+        }
+      }
+    for (int64_t model : {0, 3}) {
+      SCOPED_TRACE(model);
+      LChColorTable one = createLChColorTableWithOptions(*rep, 1 / 2.2, model, LChColorTableOptions{1});
+      ASSERT_TRUE(one.built()) << one.error;
+      ASSERT_GT(one.count, 1000u);
+      ASSERT_NE(one.entryOfPixel, nullptr);
+      // Every pixel's index names the entry that lists its location.
+      std::vector<bool> seen(640 * 300, false);
+      for (uint64_t i = 0; i < one.count; ++i) {
+        const color_table_lch_entry_info& e = one.colors[i];
+        for (uint32_t j = 0; j < e.locationCount; ++j) {
+          const uint32_t loc = one.locations[e.firstLocation + j];
+          const uint64_t pixel = (loc / o.bytesPerRow) * 640 + (loc % o.bytesPerRow) / o.bytesPerPixel;
+          ASSERT_LT(pixel, seen.size());
+          ASSERT_FALSE(seen[pixel]);
+          seen[pixel] = true;
+          ASSERT_EQ(one.entryOfPixel[pixel], i);
+        }
+      }
+      for (unsigned workers : {3u, 16u}) {
+        LChColorTable t = createLChColorTableWithOptions(*rep, 1 / 2.2, model, LChColorTableOptions{workers});
+        ASSERT_TRUE(t.built()) << t.error;
+        ASSERT_EQ(t.count, one.count) << workers << " workers";
+        EXPECT_EQ(0, std::memcmp(t.colors, one.colors, one.count * sizeof(color_table_lch_entry_info))) << workers;
+        EXPECT_EQ(0, std::memcmp(t.locations, one.locations, 640 * 300 * sizeof(uint32_t))) << workers;
+        EXPECT_EQ(0, std::memcmp(t.entryOfPixel, one.entryOfPixel, 640 * 300 * sizeof(uint32_t))) << workers;
+        // The builder's threads sum the spectrum in pieces of bands; one pass over the entries
+        // in table order (a copy of the table without the builder's storage) must agree bit for bit.
+        LChColorTable bare = t;
+        bare.storage.reset();
+        const LChSpectrum built = createLChSpectrumFromLChColorTable(t);
+        const LChSpectrum summed = createLChSpectrumFromLChColorTable(bare);
+        ASSERT_EQ(built.count, kLChSpectrumBandCount);
+        ASSERT_EQ(summed.count, kLChSpectrumBandCount);
+        EXPECT_EQ(0, std::memcmp(built.bands, summed.bands, kLChSpectrumBandCount * sizeof(LChSpectrumBand))) << workers;
+      }
+    }
+  }
+}
+
 // Hue, then lightness, then chroma, ties (one colour at several alphas) by first pixel, in every
 // model: the order LWCompareColorTableEntries gives.
 TEST(LChColorTable, EntriesOrderedByHueLightnessChromaThenFirstPixel) {

@@ -449,6 +449,16 @@ TEST(CircularSlider, HoverOverTheSlotPostsItsValue) {
   sendMouse(ring, QEvent::MouseMove, QPointF(3, 3), t += 10, Qt::NoButton);
   ASSERT_EQ(posts.size(), 1);
   EXPECT_TRUE(posts.front().isEmpty());
+  // Over the slot again, under the owner's key; leaving the widget from there, once without userInfo.
+  ring->setMouseMovedNotificationKey("hue");
+  posts.clear();
+  sendMouse(ring, QEvent::MouseMove, ringPoint(0.1, 82), t += 10, Qt::NoButton);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(ring, &leave);
+  QCoreApplication::sendEvent(ring, &leave);
+  ASSERT_EQ(posts.size(), 2);
+  EXPECT_NEAR(posts[0]["hue"].toDouble(), 0.1, 1e-9);
+  EXPECT_TRUE(posts[1].isEmpty());
 }
 
 TEST(CircularSliderDrawing, WheelShowsTheGamutsHues) {

@@ -241,6 +241,16 @@ TEST(TenSegmentSlider, HoverOverTheSlotPostsItsValue) {
   sendMouse(s, QEvent::MouseMove, QPointF(100, 1), t += 10, Qt::NoButton);
   ASSERT_EQ(posts.size(), 1);
   EXPECT_TRUE(posts[0].isEmpty());
+  // Over the slot again, under the owner's key; leaving the widget from there, once without userInfo.
+  s->setMouseMovedNotificationKey("level");
+  posts.clear();
+  sendMouse(s, QEvent::MouseMove, s->yUpPoint(QPointF(40, 13.5)), t += 10, Qt::NoButton);
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(s, &leave);
+  QCoreApplication::sendEvent(s, &leave);
+  ASSERT_EQ(posts.size(), 2);
+  EXPECT_NEAR(posts[0]["level"].toDouble(), (40.0 - 13) / (220 - 26), 1e-12);
+  EXPECT_TRUE(posts[1].isEmpty());
 }
 
 #include "test_ten_segment_slider.moc"

@@ -38,6 +38,16 @@ QPainterPath outlineThrough(QPointF start, std::initializer_list<Step> steps) {
   return p;
 }
 
+void expectSameElements(const QPainterPath& p, const QPainterPath& expected) {
+  ASSERT_EQ(p.elementCount(), expected.elementCount());
+  for (int i = 0; i < p.elementCount(); ++i) {
+    const QPainterPath::Element a = p.elementAt(i), b = expected.elementAt(i);
+    EXPECT_EQ(a.type, b.type) << i;
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
+  }
+}
+
 }  // namespace
 
 TEST(ThumbPaths, EveryOutlineThroughItsCornersPointForPoint) {
@@ -78,15 +88,10 @@ TEST(ThumbPaths, EveryOutlineThroughItsCornersPointForPoint) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QPainterPath p = c.make(r);
-    ASSERT_EQ(p.elementCount(), c.expected.elementCount());
-    for (int i = 0; i < p.elementCount(); ++i) {
-      const QPainterPath::Element a = p.elementAt(i), b = c.expected.elementAt(i);
-      EXPECT_EQ(a.type, b.type) << i;
-      EXPECT_EQ(a.x, b.x) << i;
-      EXPECT_EQ(a.y, b.y) << i;
-    }
+    expectSameElements(c.make(r), c.expected);
   }
+  // Both sliders' value indicator.
+  expectSameElements(bezierPathForSliderValueIndicator(), outlineThrough({0, 8}, {line({-4, 0}), line({4, 0})}));
 }
 
 TEST(ThumbPaths, PointsCornersAndTabs) {
