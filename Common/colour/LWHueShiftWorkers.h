@@ -23,6 +23,7 @@
 enum : uint8_t { kEntryUnchanged = 0, kEntryChanged = 1, kEntryInvalid = 2 };
 
 struct HueShiftTableSchedule;
+struct LWRowLanes;
 
 // The workers of one shift meet at the engine's barrier.
 template <class Completion = LWNoCompletion>
@@ -81,6 +82,8 @@ struct HueShiftTableSchedule {
   int64_t planes = 1;
   Matrix3x3 xyzToRgb{};
   HueShiftByteThresholds bytes;  // filled unless alpha is premultiplied
+  // Set when the entries' LCh shift runs in vector lanes.
+  const LWRowLanes* lanes = nullptr;
   // The runs of entries whose hue may lie in the selected range (the entries are sorted by hue);
   // every other entry is unselected. Empty when every entry may be selected.
   std::vector<std::pair<uint64_t, uint64_t>> candidates;

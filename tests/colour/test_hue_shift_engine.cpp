@@ -269,6 +269,29 @@ const BatchCase kBatchCases[] = {
      }},
 };
 
+// Further 8-bit records for the vector lanes of the table's entries: partly selected saturation
+// and brightness, and both ways of blending a partly selected hue, to the falloff hues or not.
+const BatchCase kEightBitCases[] = {
+    {"red across 0, partial saturation and brightness, through grey to the falloff hues",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 40.0 / 360;
+       p->satLowerFalloff = 0.05, p->satLower = 0.3;
+       p->briUpper = 0.7, p->briUpperFalloff = 0.9;
+       p->targetBriModifier = -0.3;
+       p->targetSatModifier = -0.4;
+       p->preserveHue = true;
+       p->blendToFalloffHues = true;
+     }},
+    {"greens to blue from the falloff hues, brightened",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 90.0 / 360, p->hueLower = 110.0 / 360, p->hueUpper = 170.0 / 360, p->hueUpperFalloff = 200.0 / 360;
+       p->targetBriModifier = 0.25;
+       p->blendToFalloffHues = true;
+     }},
+};
+
 // A smooth picture widened to 16 bits with ±128 of dither, so that nearly every pixel has its
 // own value; 8-bit pictures get the noise alone.
 std::shared_ptr<BitmapImageRep> ditheredPicture(const BitmapImageRep::Layout& l, uint32_t seed) {
@@ -397,7 +420,9 @@ TEST(HueShiftBatch, ManyColoursEqualPerPixelShift) {
   for (int64_t bits : {8, 16}) {
     for (uint64_t model : {0u, 1u}) {
       auto src = bits == 8 ? noisePicture(layout(61, 47, 8, false), 21) : ditheredPicture(layout(61, 47, 16, true), 22);
-      for (const BatchCase& k : kBatchCases) {
+      std::vector<BatchCase> cases(std::begin(kBatchCases), std::end(kBatchCases));
+      if (bits == 8) cases.insert(cases.end(), std::begin(kEightBitCases), std::end(kEightBitCases));
+      for (const BatchCase& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.name << ", " << bits << " bits, model " << model);
         HueShiftParameters p = parametersFor(*src, model);
         k.set(&p);
