@@ -27,3 +27,5 @@ EditorPaneFrames editorPaneFrames(QSizeF pane, bool sideBySide) {
 }
 
 int snappedWindowHeight(int h) { return 2 * int(std::floor((h - 24) * 0.5)) + 24; }
+
+WindowHeightHints windowHeightHints(int chromeHeight) { return {chromeHeight + 24, 2}; }

@@ -21,3 +21,11 @@ EditorPaneFrames editorPaneFrames(QSizeF imagesPane, bool sideBySide);
 
 // 24 plus an even number: 2 * floor((h - 24) / 2) + 24.
 int snappedWindowHeight(int proposedHeight);
+
+// The window manager's size hints that keep the height under the window's chrome (its menu bar)
+// on snapped heights: every base + k * increment leaves chrome + snappedWindowHeight(...).
+struct WindowHeightHints {
+  int baseHeight;
+  int heightIncrement;
+};
+WindowHeightHints windowHeightHints(int chromeHeight);

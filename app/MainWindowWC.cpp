@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -296,6 +297,7 @@ void MainWindowWC::buildWindow() {
   split_->setStretchFactor(1, 0);
   split_->setSizes({880, 300});
   window_->setCentralWidget(split_);
+  split_->installEventFilter(new ResizeWatcher(this, [this] { applyHeightHints(); }));
 
   keys_ = new ModifierKeyTracker(window_);
   connect(keys_, &ModifierKeyTracker::keyStateChanged, this, [this](const ModifierKeyState& k) {
@@ -373,7 +375,9 @@ void MainWindowWC::updateMenuItems() {
 }
 
 void MainWindowWC::showWindow() {
+  const bool first = !window_->isVisible();
   window_->show();
+  if (first) QTimer::singleShot(0, this, &MainWindowWC::snapShownHeight);
   window_->raise();
   window_->activateWindow();
 }
@@ -400,6 +404,26 @@ void MainWindowWC::layoutSubviews() {
   s.moveCenter(frames_.resultScroll.center());
   spinner_->move(s.topLeft());
   layoutShadowDividers();
+}
+
+void MainWindowWC::applyHeightHints() {
+  if (!window_->isVisible()) return;
+  // Qt has no hook into an interactive resize; X11 window managers snap it to these hints (others
+  // ignore them, and the layout's floors keep odd heights tidy).
+  const WindowHeightHints hints = windowHeightHints(window_->height() - split_->height());
+  if (window_->baseSize() != QSize(0, hints.baseHeight)) window_->setBaseSize(0, hints.baseHeight);
+  // A width increment of 1 rather than 0: Qt drops an increment with a zero side when it scales.
+  if (window_->sizeIncrement() != QSize(1, hints.heightIncrement)) window_->setSizeIncrement(1, hints.heightIncrement);
+}
+
+void MainWindowWC::snapShownHeight() {
+  if (!window_->isVisible()) return;
+  // The first height comes from us, not from the user: snap it once the menu bar has its height.
+  window_->layout()->activate();
+  applyHeightHints();
+  const int chrome = window_->height() - split_->height();
+  const int h = chrome + snappedWindowHeight(split_->height());
+  if (h != window_->height()) window_->resize(window_->width(), h);
 }
 
 void MainWindowWC::layoutShadowDividers() {

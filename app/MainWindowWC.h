@@ -61,6 +61,8 @@ class MainWindow : public QMainWindow, public LWDocumentWindow {
 //   a null R), the result bar on exactly when R exists; the document hears that a result is shown.
 // - Masks the view controller refuses are named in one window-modal message, after the hand-over.
 // - The layout follows "editorLayoutHorizontal" (false: stacked) and the layout table.
+// - Once shown, the height under the menu bar is a snapped height (24 plus an even number): set so
+//   at first, and kept so through the window manager's size hints while the user resizes.
 class MainWindowWC : public QObject {
   Q_OBJECT
  public:
@@ -125,6 +127,8 @@ class MainWindowWC : public QObject {
   void updateDerivedViews();
   void layoutShadowDividers();
   void noteMaskRejected(const QString& message);
+  void applyHeightHints();
+  void snapShownHeight();
   void showRejectedMasks();
 
   MainWindowDoc* document_;

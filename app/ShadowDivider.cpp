@@ -1,4 +1,5 @@
-// The control panel's scroll shadows: a short dark-to-clear gradient, faded in and out.
+// The control panel's scroll shadows: a short shadow that eases out from the area's edge, faded
+// in and out.
 #include "ShadowDivider.h"
 
 #include <QGraphicsOpacityEffect>
@@ -7,6 +8,17 @@
 #include <QPropertyAnimation>
 
 double shadowDividerOpacity(int visibleHeight, int panelHeight) { return visibleHeight >= panelHeight ? 0.0 : 1.0; }
+
+void paintShadowDivider(QPainter& p, const QRectF& r, bool flipped, const QColor& background) {
+  // A dark window needs a deeper shadow to show at all.
+  const double strength = background.lightnessF() < 0.5 ? 0.55 : 0.26;
+  const QPointF edge = flipped ? r.bottomLeft() : r.topLeft(), inside = flipped ? r.topLeft() : r.bottomLeft();
+  QLinearGradient g(edge, inside);
+  // Falls off quickly at first and then slowly, as a soft shadow does, rather than as a band.
+  for (const auto& [at, share] : {std::pair{0.0, 1.0}, {0.25, 0.55}, {0.5, 0.25}, {0.75, 0.08}, {1.0, 0.0}})
+    g.setColorAt(at, QColor::fromRgbF(0, 0, 0, float(strength * share)));
+  p.fillRect(r, g);
+}
 
 ShadowDivider::ShadowDivider(bool flipped, QWidget* parent)
     : QWidget(parent),
@@ -30,10 +42,9 @@ void ShadowDivider::fadeTo(double alpha) {
   animation_->start();
 }
 
+double ShadowDivider::opacity() const { return effect_->opacity(); }
+
 void ShadowDivider::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  QLinearGradient g(0, flipped_ ? height() : 0, 0, flipped_ ? 0 : height());
-  g.setColorAt(0, QColor(0, 0, 0, 70));
-  g.setColorAt(1, QColor(0, 0, 0, 0));
-  p.fillRect(rect(), g);
+  paintShadowDivider(p, rect(), flipped_, palette().color(QPalette::Window));
 }

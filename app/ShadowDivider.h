@@ -5,10 +5,14 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QPainter;
 class QPropertyAnimation;
 
 // 0 when the visible height holds the whole panel, else 1.
 double shadowDividerOpacity(int visibleHeight, int panelHeight);
+
+// The shadow falling from r's top edge (flipped: from its bottom edge) over the given background.
+void paintShadowDivider(QPainter& p, const QRectF& r, bool flipped, const QColor& background);
 
 class ShadowDivider : public QWidget {
   Q_OBJECT
@@ -22,6 +26,7 @@ class ShadowDivider : public QWidget {
   // Animates the opacity towards alpha; a repeated target keeps the running animation.
   void fadeTo(double alpha);
   double targetOpacity() const { return target_; }
+  double opacity() const;
   bool flipped() const { return flipped_; }
 
  protected:

@@ -78,7 +78,8 @@ void subtractSelectionHueFromPick(TintamarVC& vc, const BitmapImageRep& image, Q
 }
 
 void setTargetHueFromPick(TintamarVC& vc, const BitmapImageRep& image, QPointF point) {
-  vc.setTargetHue(pickedHue(vc, image, point));
+  // As the target ring takes it: wrapped into one turn, so a red of hue 1.0 is stored as 0.
+  vc.setTargetHue(LWWrapIntoRange(pickedHue(vc, image, point), 0.0, 1.0));
 }
 
 void showReadoutForPick(TintamarVC& vc, const BitmapImageRep* image, QPointF point) {

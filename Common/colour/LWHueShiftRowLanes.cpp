@@ -71,10 +71,27 @@ bool LWMakeRowLanes(LWRowLanes* l, const HueShiftParameters& p, const LWHueShift
   l->targetFinite = k.target.finite;
   l->targetX = k.target.x;
   l->targetHue = p.targetHue, l->cosTarget = k.cosTarget, l->sinTarget = k.sinTarget;
+  if (l->targetFinite) {
+    constexpr int H = LWColorGamut::kHueSteps, S = LWColorGamut::kLightnessSteps;
+    static_assert(S == sizeof l->targetLower / sizeof(double));
+    const double x = l->targetX;
+    int i0 = int(x), i1 = int(std::ceil(x));
+    if (i0 >= H) i0 = 0;
+    if (i1 >= H) i1 = 0;
+    const double fh = x - std::floor(x);
+    l->targetOnStep = i0 == i1;
+    for (int j = 0; j < S; ++j) {
+      const double r0 = l->chromas[size_t(i0) * S + size_t(j)], r1 = l->chromas[size_t(i1) * S + size_t(j)];
+      l->targetLower[j] = l->targetOnStep ? r0 : r0 * (1 - fh);
+      l->targetUpper[j] = r1 * fh;
+    }
+  }
   l->briModifier = p.targetBriModifier, l->satModifier = p.targetSatModifier;
   l->gamma = p.imageGamma, l->chromaFactor = p.chromaFactor, l->lightnessFactor = p.lightnessFactor;
   if (std::isnan(l->briModifier) || !std::isfinite(l->gamma)) return false;
   std::memcpy(l->curve, p.brightnessCurve, sizeof l->curve);
+  l->identityCurve = true;
+  for (int i = 0; i <= 10; ++i) l->identityCurve &= p.brightnessCurve[i] == i / 10.0;
   l->preserveHue = p.preserveHue, l->blendToFalloffHues = p.blendToFalloffHues;
   l->destinationGamma = destinationGamma;
   return true;
@@ -212,6 +229,30 @@ V chromaAt(const LWRowLanes& l, V x, V L) {
   const V hueOnly = r0j0 * (one - fh) + r1j0 * fh;
   const V lOnly = r0j0 * (one - fl) + r0j1 * fl;
   const V c = pick(sameHue, lOnly, pick(sameL, hueOnly, both));
+  return pick(zero, splat(0.0), c);
+}
+
+// chromaAt at the target hue, from the weighted rows: the same sums in the same order.
+V chromaAtTarget(const LWRowLanes& l, V L) {
+  constexpr int S = LWColorGamut::kLightnessSteps;
+  const V valid = vand(gt(L, splat(0.0)), lt(L, splat(100.0)));
+  const V y = splat(2.0) * pick(valid, L, splat(50.0));
+  const V j0 = vfloor(y);
+  const V j1 = vmin(vceil(y), splat(S - 1));
+  const V zero = vor(vnot(valid), vor(eq(j1, splat(0.0)), ge(j0, splat(S - 1))));
+  const V fl = y - j0, one = splat(1.0);
+  int a[4], b[4];
+  toInts(j0, a);
+  toInts(j1, b);
+  const V lo0 = lookup(l.targetLower, a, 1, 0), lo1 = lookup(l.targetLower, b, 1, 0);
+  V c;
+  if (l.targetOnStep) {
+    c = lo0 * (one - fl) + lo1 * fl;
+  } else {
+    const V up0 = lookup(l.targetUpper, a, 1, 0), up1 = lookup(l.targetUpper, b, 1, 0);
+    const V both = lo0 * (one - fl) + up0 * (one - fl) + lo1 * fl + up1 * fl;
+    c = pick(eq(j0, j1), lo0 + up0, both);
+  }
   return pick(zero, splat(0.0), c);
 }
 
@@ -358,14 +399,16 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   exact = _mm256_andnot_pd(robust, exact);
   if (_mm256_movemask_pd(vor(exact, unselected)) == 0xF) return finishFour(bt, i0, exact, unselected, nullptr);
 
-  // Brightness: by the modifier's sign, or the curve.
+  // Brightness: by the modifier's sign, or the curve. Through the identity curve and back the
+  // lightness changes only in its last bits, far below what could tip a sample's rounding (the
+  // rounding check below sends such samples the one-pixel way), so it is kept as it is.
   const double m = l.briModifier;
   V L2 = L;
   if (m > 0.0 || m < 0.0) {
     const V base = m > 0.0 ? stdMax(zero, one - L / splat(100.0)) : stdMax(zero, L / splat(100.0));
     const V powered = _ZGVdN4vv_pow(base, splat(l.gamma));
     L2 = L + splat(2.0 * 100.0 * m) * s * w * powered;
-  } else {
+  } else if (!l.identityCurve) {
     const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
     V has;
     const V y = curveValue(l, powered, &has);
@@ -379,7 +422,7 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   // Keep the colour's place relative to the gamut boundary where the new hue allows less chroma.
   const V chromaHere = chromaAt(l, place, L);
   const V Cold = stdMax(C, chromaHere);
-  const V CmaxNew = l.targetFinite ? chromaAt(l, splat(l.targetX), L2) : zero;
+  const V CmaxNew = l.targetFinite ? chromaAtTarget(l, L2) : zero;
   V C2 = pick(lt(CmaxNew, Cold), C * CmaxNew / Cold, C);
   const double k = l.satModifier;
   if (k > 0.0) {

@@ -29,8 +29,15 @@ struct LWRowLanes {
   bool targetFinite = false;
   double targetX = 0.0;  // the target hue on the gamut's grid
   double targetHue = 0.0, cosTarget = 1.0, sinTarget = 0.0;
+  // The gamut's chromas at the target hue by lightness step, weighted for the hue interpolation
+  // as LWColorGamut::chromaAt weights them: lower row x (1 - f) and upper row x f, or the one row
+  // when the target falls on a step.
+  bool targetOnStep = false;
+  double targetLower[201]{}, targetUpper[201]{};
   double briModifier = 0.0, satModifier = 0.0, gamma = 1.0, chromaFactor = 1.0, lightnessFactor = 1.0;
   double curve[11]{};
+  // The curve is the identity: through it and back a lightness stays within rounding of itself.
+  bool identityCurve = false;
   bool preserveHue = false, blendToFalloffHues = false;
   double destinationGamma = 1.0;
 };

@@ -351,12 +351,13 @@ void LWHueShiftRows(HueShiftThreadArgs* args) {
     const uint64_t y0 = s.nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
     if (y0 >= s.rows) break;
     const uint64_t y1 = std::min(s.rows, y0 + kRowsPerClaim);
-    if (s.copySource) copyRows(args, y0, y1);
     // The chunk's first pixels tell whether they repeat often enough (one in 16) for the cache to
     // pay; dithered or noisy rows never hit it, and the rest of the chunk goes without.
     ResultCache* c = cache.make() ? &cache : nullptr;
     if (c) c->probes = c->hits = 0;
     for (uint64_t y = y0; y < y1; ++y) {
+      // Row by row, so that the row is still in the cache when its shifted pixels are written.
+      if (s.copySource) copyRows(args, y, y + 1);
       if (pend) shiftRowInBatches(args, s, int64_t(y), c, *pend);
       else shiftRow(args, s, int64_t(y), c);
       if (c && !c->pays()) c = nullptr;

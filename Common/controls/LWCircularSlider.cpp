@@ -4,6 +4,7 @@
 
 #include "Bindings.h"
 #include "Gradient+LWExtras.h"
+#include "LWCachedLayer.h"
 #include "LWCIEConversions.h"
 #include "LWCircularSliderGeometry.h"
 #include "LWColorGamut.h"
@@ -618,32 +619,25 @@ QImage LWCircularSlider::backgroundImage(qreal dpr) {
 }
 
 QImage LWCircularSlider::slotLayerForTesting(qreal dpr) {
-  const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-  if (!layer_.isNull() && layer_.size() == pixels && layer_.devicePixelRatio() == dpr) return layer_;
-  layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (layer_.isNull()) return layer_;
-  layer_.setDevicePixelRatio(dpr);
-  layer_.fill(Qt::transparent);
-  QPainter p(&layer_);
-  const QPainterPath slot = bezierPathForControlPart(kSliderPartSlot);
-  const bool enabled = isEnabled();
-  LWFlippedPainter flip(p, height());
-  LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
-    if (!enabled) {
-      painter.fillPath(slot, LWDisabledSlotColor());
-    } else if (circular() || wrapsAround()) {
-      const QImage wheel = backgroundImage(dpr);
-      if (wheel.isNull()) return;
-      painter.save();
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.setWorldTransform(QTransform());  // images are drawn unflipped, row 0 at the top
-      painter.drawImage(LWFlippedRect(slot.boundingRect(), height()), wheel);
-      painter.restore();
-    } else {
-      LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
-    }
+  return LWCachedLayer(layer_, *this, dpr, [&](QPainter& p) {
+    const QPainterPath slot = bezierPathForControlPart(kSliderPartSlot);
+    const bool enabled = isEnabled();
+    LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
+      if (!enabled) {
+        painter.fillPath(slot, LWDisabledSlotColor());
+      } else if (circular() || wrapsAround()) {
+        const QImage wheel = backgroundImage(dpr);
+        if (wheel.isNull()) return;
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setWorldTransform(QTransform());  // images are drawn unflipped, row 0 at the top
+        painter.drawImage(LWFlippedRect(slot.boundingRect(), height()), wheel);
+        painter.restore();
+      } else {
+        LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
+      }
+    });
   });
-  return layer_;
 }
 
 void LWCircularSlider::paintEvent(QPaintEvent*) {

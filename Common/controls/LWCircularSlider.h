@@ -196,7 +196,6 @@ class LWCircularSlider : public LWCountedPressWidget {
     layer_ = QImage();
   }
   void drawValue(QPainter& painter);
-  void applySetter(void (CircularSliderModel::*take)(double), double v, const QString& key);
 
   CircularSliderModel model_{true};
   bool shapeDecided_ = true;

@@ -5,6 +5,7 @@
 #include "BezierPath+LWControls.h"
 #include "Bindings.h"
 #include "Gradient+LWExtras.h"
+#include "LWCachedLayer.h"
 #include "LWColorMath.h"
 #include "LWFlippedGeometry.h"
 #include "LWNamedGreys.h"
@@ -392,23 +393,16 @@ void LWTenSegmentSlider::keyPressEvent(QKeyEvent* event) {
 // --- Drawing -------------------------------------------------------------------------------------------
 
 QImage LWTenSegmentSlider::slotLayer(qreal ratio) {
-  const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-  if (!layer_.isNull() && layer_.size() == pixels && layer_.devicePixelRatio() == ratio) return layer_;
-  layer_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  if (layer_.isNull()) return layer_;
-  layer_.setDevicePixelRatio(ratio);
-  layer_.fill(Qt::transparent);
-  QPainter p(&layer_);
-  LWFlippedPainter flip(p, height());
-  const QPainterPath slot = bezierPathForControlPart(kPartSlot);
-  const bool enabled = isEnabled();
-  LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
-    if (enabled)
-      LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
-    else
-      painter.fillPath(slot, LWDisabledSlotColor());
+  return LWCachedLayer(layer_, *this, ratio, [&](QPainter& p) {
+    const QPainterPath slot = bezierPathForControlPart(kPartSlot);
+    const bool enabled = isEnabled();
+    LWDrawSliderSlot(p, slot, enabled, [&](QPainter& painter) {
+      if (enabled)
+        LWFillSliderSlotWithColors(painter, slot, lowerColor_, middleColor_, upperColor_, isVertical());
+      else
+        painter.fillPath(slot, LWDisabledSlotColor());
+    });
   });
-  return layer_;
 }
 
 void LWTenSegmentSlider::paintEvent(QPaintEvent*) {

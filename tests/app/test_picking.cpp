@@ -141,6 +141,29 @@ TEST_F(ControllerTest, TheReadOutHeaderFollowsTheModel) {
   delete vc->view();
 }
 
+// The target eyedropper takes the pixel's hue in the current model, wrapped into one turn as the
+// target ring holds it (the device models give a pure red the hue 1.0).
+TEST_F(ControllerTest, TheTargetEyedropperTakesThePixelsHueInTheModel) {
+  auto rgb = test_bitmaps::filledBitmap(3, 1, 4, [](int64_t x, int64_t, uint8_t* p) {
+    const uint8_t c[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    p[0] = c[x][0], p[1] = c[x][1], p[2] = c[x][2], p[3] = 255;
+  });
+  load(rgb);
+  struct Case {
+    int64_t model;
+    double x, degrees, tolerance;
+  };
+  const Case cases[] = {{kColorModelLChuv, 0.5, 12.17, 0.1}, {kColorModelLChuv, 2.9, 265.87, 0.1},
+                        {kColorModelLChab, 1.2, 136.02, 0.6}, {kColorModelHSB, 0.0, 0.0, 1e-9},
+                        {kColorModelHSL, 2.5, 240.0, 1e-9},   {kColorModelHCL, 1.5, 120.0, 1e-9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    vc->setColorSpaceModel(c.model);
+    setTargetHueFromPick(*vc, *vc->sourceRep(), QPointF(c.x, 0.5));
+    EXPECT_NEAR(vc->targetHue() * 360, c.degrees, c.tolerance);
+  }
+}
+
 // A picked colour moved to the target hue in the LCh models keeps a colour: the engine is given the
 // image's gamut (without one every selected colour would lose its chroma and come out grey).
 TEST_F(ControllerTest, APickedColourMovedToTheTargetKeepsItsChroma) {

@@ -19,6 +19,8 @@
 #include "TintamarPanel.h"
 
 #include <QLabel>
+#include <QImage>
+#include <QPainter>
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,6 +97,40 @@ TEST_F(Window, PanesFollowTheLayoutTable) {
 }
 
 // The control panel's shadows show while the panel must scroll and fade when it all fits.
+// The shadow shows against a light and a dark window alike, darkest at its edge, and eases into
+// the background without a step.
+TEST(ShadowDividerLook, ShowsOnLightAndDarkWindowsAndEasesOut) {
+  const struct {
+    const char* what;
+    QColor background;
+    bool flipped;
+  } cases[] = {{"light", QColor(239, 239, 239), false},
+               {"light, flipped", QColor(239, 239, 239), true},
+               {"dark", QColor(53, 53, 53), false},
+               {"dark, flipped", QColor(53, 53, 53), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const qreal ratio : {1.0, 2.0}) {
+      QImage image(QSize(4, ShadowDivider::kHeight) * ratio, QImage::Format_RGB32);
+      image.setDevicePixelRatio(ratio);
+      image.fill(c.background);
+      {
+        QPainter p(&image);
+        paintShadowDivider(p, QRectF(0, 0, 4, ShadowDivider::kHeight), c.flipped, c.background);
+      }
+      std::vector<int> drop;  // how much darker than the background, from the edge inwards
+      for (int i = 0; i < image.height(); ++i)
+        drop.push_back(c.background.red() - qRed(image.pixel(1, c.flipped ? image.height() - 1 - i : i)));
+      EXPECT_GE(drop.front(), 25) << ratio;  // plainly visible at the edge
+      EXPECT_LE(drop.back(), 3) << ratio;    // gone at the far side
+      for (size_t i = 1; i < drop.size(); ++i) {
+        EXPECT_LE(drop[i], drop[i - 1]) << ratio << " row " << i;
+        EXPECT_LE(drop[i - 1] - drop[i], drop.front() / 2) << ratio << " row " << i;  // no hard step
+      }
+    }
+  }
+}
+
 TEST_F(Window, ShadowDividersShowOnlyWhileThePanelScrolls) {
   EXPECT_EQ(shadowDividerOpacity(700, 1200), 1.0);
   EXPECT_EQ(shadowDividerOpacity(1200, 1200), 0.0);
@@ -119,6 +155,27 @@ TEST_F(Window, ShadowDividersShowOnlyWhileThePanelScrolls) {
     const QRect area = top->parentWidget()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))->geometry();
     EXPECT_EQ(top->geometry(), QRect(area.left(), area.top(), area.width(), ShadowDivider::kHeight));
     EXPECT_EQ(bottom->geometry().bottom(), area.bottom());
+  }
+}
+
+// Shown, the window sits on a snapped height under its menu bar and hands the window manager the
+// hints that keep it there while the user resizes.
+TEST_F(Window, ShownWindowSnapsItsHeightAndHintsTheWindowManager) {
+  for (int height : {700, 701}) {  // one of them is off the snapped heights, whatever the menu bar
+    SCOPED_TRACE(height);
+    auto* empty = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+    MainWindowWC* wc = empty->windowController();
+    MainWindow* w = wc->window();
+    w->resize(1000, height);
+    wc->showWindow();
+    auto* central = w->centralWidget();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return central->height() == snappedWindowHeight(central->height()); }));
+    ASSERT_EQ(w->sizeIncrement(), QSize(1, 2));
+    const int chrome = w->height() - central->height();
+    EXPECT_GT(chrome, 0);  // the menu bar
+    EXPECT_EQ(w->baseSize(), QSize(0, chrome + 24));
+    // The stacked panes then fill the images pane to its last row.
+    EXPECT_EQ(wc->currentFrames().resultBar.bottom(), wc->imagesPane()->height() - 1);
   }
 }
 
@@ -320,6 +377,10 @@ TEST_F(Window, RendersForAPersonToLookAt) {
     wc->window()->resize(1100, 720);
     wc->window()->grab();  // lays the window out; its resize would close a pop-up
     QCoreApplication::processEvents();
+    // The control panel's shadows once they have faded in.
+    EXPECT_TRUE(QTest::qWaitFor([wc] { return wc->shadowDivider()->opacity() == wc->shadowDivider()->targetOpacity(); }));
+    auto* controls = wc->window()->findChild<QScrollArea*>();
+    controls->grab().save(QString("%1/controls-%2.png").arg(out, dark ? "dark" : "light"));
     wc->toggleHistogram(nullptr);
     QCoreApplication::processEvents();
     wc->window()->grab().save(QString("%1/window-%2.png").arg(out, dark ? "dark" : "light"));

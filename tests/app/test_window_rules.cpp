@@ -42,6 +42,23 @@ TEST(EditorLayout, WindowHeightSnapsTo24PlusAnEvenNumber) {
   for (const auto& c : cases) EXPECT_EQ(snappedWindowHeight(c[0]), c[1]) << c[0];
 }
 
+// The window manager's hints keep the height under the menu bar on the snapped heights, whatever
+// the menu bar's height.
+TEST(EditorLayout, HeightHintsLandOnSnappedHeights) {
+  for (int chrome : {0, 19, 25}) {
+    SCOPED_TRACE(chrome);
+    const WindowHeightHints hints = windowHeightHints(chrome);
+    for (int k = 0; k < 6; ++k) {
+      const int below = hints.baseHeight + k * hints.heightIncrement - chrome;
+      EXPECT_EQ(snappedWindowHeight(below), below) << k;
+    }
+    for (int h = 600; h < 606; ++h) {  // every snapped height is one the hints allow
+      const int snapped = chrome + snappedWindowHeight(h - chrome);
+      EXPECT_EQ((snapped - hints.baseHeight) % hints.heightIncrement, 0) << h;
+    }
+  }
+}
+
 namespace {
 struct KeyFixture : ::testing::Test {
   QWidget window;
