@@ -180,9 +180,10 @@ enum class BuildFailure : int { None, Sort, Runs, Entries };
 //   count, scatter, sort: the pixel grouping (LWPixelGrouping);
 //   convert: each distinct colour converted once, and counted by hue bucket;
 //   stage: the entries placed into their hue buckets;
-//   order: each hue bucket sorted in cache, and each colour given its entry's index;
-//   index: every pixel given its entry's index, slice by slice of the locations;
-//   bands, spectrum: each entry's spectrum band, then the bands summed in pieces of about equal work.
+//   order: each hue bucket sorted in cache, each colour given its entry's index, each entry its
+//          spectrum band;
+//   finish: the spectrum's bands summed in pieces of about equal work, and every pixel given its
+//          entry's index, slice by slice of the locations.
 // Nothing depends on which thread takes which item, so every team size gives the same table.
 class TableBuild {
  public:
@@ -199,6 +200,7 @@ class TableBuild {
       hueCursor_.assign(size_t(workers) * kHueBuckets, 0);
       hueStart_.assign(kHueBuckets + 1, 0);
       bandCount_.assign(size_t(workers) * kLChSpectrumBandCount, 0);
+      hueBands_.assign(kHueBuckets, {kNoBand, 0});
       bandRanges_.assign(workers + 1, 0);
     } catch (const std::bad_alloc&) {
       fail(BuildFailure::Sort);
@@ -218,8 +220,7 @@ class TableBuild {
   std::shared_ptr<const std::vector<LChSpectrumBand>> spectrum() const { return skipSpectrum_ ? nullptr : spectrum_; }
 
  private:
-  enum Phase : int { Count, Scatter, Sort, Convert, Stage, Order, Index, Bands, Spectrum, Phases };
-  static constexpr uint32_t kEntryChunks = 256;  // pieces of the entries, for their spectrum bands
+  enum Phase : int { Count, Scatter, Sort, Convert, Stage, Order, Finish, Phases };
 
   struct PhaseEnd {
     TableBuild* build;
@@ -236,7 +237,7 @@ class TableBuild {
     std::vector<OrderKey> keys;
     std::vector<color_table_lch_entry_info> entries;
     for (int phase = 0; phase < Phases; ++phase) {
-      if (failure_ == BuildFailure::None && !(phase >= Bands && skipSpectrum_)) {
+      if (failure_ == BuildFailure::None) {
         try {
           step(Phase(phase), t, scratch, keys, entries);
         } catch (const std::bad_alloc&) {
@@ -290,38 +291,38 @@ class TableBuild {
         break;
       }
       case Order:
-        while (take(&item, kHueBuckets)) orderHueBucket(item, keys, entries);
+        while (take(&item, kHueBuckets)) orderHueBucket(item, t, keys, entries);
         break;
-      case Index:
-        while (take(&item, LWPixelGrouping::kSlices)) grouping_.indexSlice(item, index_);
-        break;
-      case Bands: {
-        uint32_t* counts = bandCount_.data() + size_t(t) * kLChSpectrumBandCount;
-        const uint64_t k = count();
-        const bool radians = LWIsLChModel(conv_.model);
-        while (take(&item, kEntryChunks)) {
-          for (uint64_t i = k * item / kEntryChunks; i < k * (item + 1) / kEntryChunks; ++i) {
-            double hue = 0.0;
-            const int band = spectrumBandOf(colors_[i], radians, &hue);
-            bandOf_[i] = band < 0 ? kNoBand : uint16_t(band);
-            if (band >= 0) ++counts[band];
-          }
+      case Finish: {
+        // The pieces of the spectrum (the longer items) first, then the slices of the index.
+        const uint32_t pieces = skipSpectrum_ ? 0 : workers_;
+        while (take(&item, pieces + LWPixelGrouping::kSlices)) {
+          if (item < pieces)
+            sumBands(bandRanges_[item], bandRanges_[item + 1]);
+          else
+            grouping_.indexSlice(item - pieces, index_);
         }
         break;
       }
-      case Spectrum:
-        // Each piece of the bands is summed by one thread, in table order.
-        while (take(&item, workers_))
-          accumulateBands(colors_.get(), count(), LWIsLChModel(conv_.model), bandRanges_[item], bandRanges_[item + 1],
-                          bandOf_.get(), spectrum_->data());
-        break;
       default:
         break;
     }
   }
 
+  // Sums the bands [lo, hi) over the hue buckets (in table order) that hold any of them.
+  void sumBands(int lo, int hi) {
+    for (uint32_t h = 0; h < kHueBuckets; ++h) {
+      const uint32_t a = hueStart_[h], e = hueStart_[h + 1];
+      if (a == e || hueBands_[h].second < lo || hueBands_[h].first >= hi) continue;
+      accumulateBands(colors_.get() + a, e - a, LWIsLChModel(conv_.model), lo, hi, bandOf_.get() + a,
+                      spectrum_->data());
+    }
+  }
+
   // Sorts one hue bucket's entries by hue, lightness, chroma (equal ones by first location).
-  void orderHueBucket(uint32_t h, std::vector<OrderKey>& keys, std::vector<color_table_lch_entry_info>& entries) {
+  // Also notes each entry's spectrum band, and the lowest and highest band of the hue bucket.
+  void orderHueBucket(uint32_t h, unsigned t, std::vector<OrderKey>& keys,
+                      std::vector<color_table_lch_entry_info>& entries) {
     const uint32_t a = hueStart_[h], e = hueStart_[h + 1];
     if (a == e) return;
     const uint32_t m = e - a;
@@ -338,6 +339,20 @@ class TableBuild {
       colors_[a + i] = entries[from];
       grouping_.setRunValue(runOfPlace_[a + from], a + i);
     }
+    if (skipSpectrum_) return;
+    uint32_t* counts = bandCount_.data() + size_t(t) * kLChSpectrumBandCount;
+    const bool radians = LWIsLChModel(conv_.model);
+    uint16_t low = kNoBand, high = 0;
+    for (uint32_t i = a; i < e; ++i) {
+      double hue = 0.0;
+      const int band = spectrumBandOf(colors_[i], radians, &hue);
+      bandOf_[i] = band < 0 ? kNoBand : uint16_t(band);
+      if (band < 0) continue;
+      ++counts[band];
+      low = std::min(low, uint16_t(band));
+      high = std::max(high, uint16_t(band));
+    }
+    hueBands_[h] = {low, high};
   }
 
   void fail(BuildFailure f) {
@@ -348,11 +363,11 @@ class TableBuild {
   void endPhase() noexcept {
     next_.store(0, std::memory_order_relaxed);
     const Phase ended = Phase(phase_++);
-    if (failure_ != BuildFailure::None || skipSpectrum_) return;
+    if (failure_ != BuildFailure::None) return;
     try {
       endPhase(ended);
     } catch (const std::bad_alloc&) {
-      if (ended >= Index) skipSpectrum_ = true;
+      if (ended >= Order) skipSpectrum_ = true;
       else fail(BuildFailure::Entries);
     }
   }
@@ -372,6 +387,9 @@ class TableBuild {
         colors_ = LWLargeBuffer<color_table_lch_entry_info>(std::max<size_t>(k, 1));
         runOfPlace_ = LWLargeBuffer<uint32_t>(std::max<size_t>(k, 1));
         if (!converted_ || !colors_ || !runOfPlace_) fail(BuildFailure::Entries);
+        // The spectrum is an extra, which the table does without when memory is short.
+        bandOf_ = LWLargeBuffer<uint16_t>(std::max<size_t>(k, 1));
+        if (!bandOf_) skipSpectrum_ = true;
         break;
       }
       case Convert: {
@@ -392,12 +410,8 @@ class TableBuild {
       case Stage:
         converted_.reset();
         break;
-      case Index:
-        // What is left is the spectrum, which the table can do without.
-        bandOf_ = LWLargeBuffer<uint16_t>(size_t(std::max<uint64_t>(count(), 1)));
-        if (!bandOf_) skipSpectrum_ = true;
-        break;
-      case Bands: {
+      case Order: {
+        if (skipSpectrum_) break;
         // Pieces of consecutive bands, each with about an equal share of the entries.
         uint64_t total = 0;
         std::vector<uint64_t> perBand(kLChSpectrumBandCount, 0);
@@ -431,6 +445,7 @@ class TableBuild {
   std::vector<uint32_t> hueCursor_;                      // (threads x kHueBuckets) counts, then places
   std::vector<uint32_t> hueStart_;                       // kHueBuckets + 1
   LWLargeBuffer<uint16_t> bandOf_;                       // each entry's spectrum band
+  std::vector<std::pair<uint16_t, uint16_t>> hueBands_;  // kHueBuckets: their lowest and highest band
   std::vector<uint32_t> bandCount_;                      // (threads x bands)
   std::vector<int> bandRanges_;                          // threads + 1: the pieces of the bands
   std::shared_ptr<std::vector<LChSpectrumBand>> spectrum_;

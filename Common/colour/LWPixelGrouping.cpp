@@ -18,6 +18,9 @@ constexpr int kBucketShift = 21;     // a bucket: the top 11 bits of the sort ke
 constexpr uint32_t kHighs = 4096;    // the low 12 bits: the top 4 bits of each sample
 constexpr uint32_t kAlphas = 512;    // the next 9: alpha, and the lowest bit of the bucket's 12
 constexpr uint32_t kWithinBucket = (1u << kBucketShift) - 1;
+constexpr uint32_t kColours = 2 * kHighs;  // the top 4 bits of each sample and the bucket's lowest bit
+
+inline uint32_t colourDigit(uint32_t sortKey) { return ((sortKey >> 20) & 1u) << 12 | (sortKey & (kHighs - 1)); }
 
 inline uint32_t bucketOf(uint32_t key) { return LWColorSortKey(key) >> kBucketShift; }
 
@@ -101,35 +104,43 @@ void LWPixelGrouping::scatterBand(unsigned band, Scratch& scratch) {
   // line at a time, past the caches: no line of the arrays is read in just to be overwritten. The
   // band's part of a bucket rarely starts or ends on a line: those lines are stored as usual.
   if (reinterpret_cast<uintptr_t>(locations) % 64 == 0 && reinterpret_cast<uintptr_t>(keys) % 64 == 0) {
-    if (!scratch.lines) scratch.lines.reset(new (std::nothrow) Scratch::Line[2 * kBuckets]);
+    if (!scratch.lines) scratch.lines.reset(new (std::nothrow) Scratch::Lines[kBuckets]);
     if (!scratch.starts) scratch.starts.reset(new (std::nothrow) uint32_t[kBuckets]);
     if (scratch.lines && scratch.starts) {
-      Scratch::Line* locationLines = scratch.lines.get();
-      Scratch::Line* keyLines = locationLines + kBuckets;
+      // (sort key, location) pairs, 16 a bucket: one store a pixel.
+      Scratch::Lines* lines = scratch.lines.get();
       uint32_t* starts = scratch.starts.get();
       std::copy(next, next + kBuckets, starts);
-      auto stream = [](uint32_t* to, const uint32_t* from) {
-        __m128i* d = reinterpret_cast<__m128i*>(to);
-        const __m128i* f = reinterpret_cast<const __m128i*>(from);
-        for (int i = 0; i < 4; ++i) _mm_stream_si128(d + i, _mm_load_si128(f + i));
-      };
       forEachPixel(o_, y0, y1, [&](uint32_t key, uint32_t location) {
         const uint32_t s = LWColorSortKey(key);
         const uint32_t b = s >> kBucketShift;
         const uint32_t c = next[b]++;
         const uint32_t slot = c % Scratch::kLine;
-        locationLines[b].v[slot] = location;
-        keyLines[b].v[slot] = s;
-        if (slot == Scratch::kLine - 1) {
-          const uint32_t line = c - slot;
-          if (line >= starts[b]) {
-            stream(locations + line, locationLines[b].v);
-            stream(keys + line, keyLines[b].v);
-          } else {
-            for (uint32_t i = starts[b]; i <= c; ++i) {
-              locations[i] = locationLines[b].v[i - line];
-              keys[i] = keyLines[b].v[i - line];
-            }
+        const uint64_t pair = uint64_t(s) << 32 | location;
+        uint64_t* staged = lines[b].pair;
+        if (slot != Scratch::kLine - 1) {
+          staged[slot] = pair;
+          return;
+        }
+        const uint32_t line = c - slot;
+        if (line >= starts[b]) {
+          // The last pair joins the others in registers, not through memory just written.
+          __m128i* toLocations = reinterpret_cast<__m128i*>(locations + line);
+          __m128i* toKeys = reinterpret_cast<__m128i*>(keys + line);
+          const __m128i* from = reinterpret_cast<const __m128i*>(staged);
+          for (int q = 0; q < 4; ++q) {
+            const __m128 lo = _mm_castsi128_ps(_mm_load_si128(from + 2 * q));
+            const __m128 hi = _mm_castsi128_ps(
+                q < 3 ? _mm_load_si128(from + 2 * q + 1)
+                      : _mm_unpacklo_epi64(_mm_loadl_epi64(from + 2 * q + 1), _mm_cvtsi64_si128(int64_t(pair))));
+            _mm_stream_si128(toLocations + q, _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))));
+            _mm_stream_si128(toKeys + q, _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
+          }
+        } else {
+          staged[slot] = pair;
+          for (uint32_t i = starts[b]; i <= c; ++i) {
+            locations[i] = uint32_t(staged[i - line]);
+            keys[i] = uint32_t(staged[i - line] >> 32);
           }
         }
       });
@@ -137,8 +148,8 @@ void LWPixelGrouping::scatterBand(unsigned band, Scratch& scratch) {
         const uint32_t end = next[b];
         const uint32_t line = end - end % Scratch::kLine;
         for (uint32_t i = std::max(line, starts[b]); i < end; ++i) {
-          locations[i] = locationLines[b].v[i - line];
-          keys[i] = keyLines[b].v[i - line];
+          locations[i] = uint32_t(lines[b].pair[i - line]);
+          keys[i] = uint32_t(lines[b].pair[i - line] >> 32);
         }
       }
       _mm_sfence();
@@ -170,41 +181,44 @@ bool LWPixelGrouping::sortBucket(uint32_t bucket, Scratch& scratch) {
       for (size_t i = 0; i < m; ++i) from[i] = uint64_t(keys[i] & kWithinBucket) << 32 | locations[i];
       std::sort(from, from + m);
     } else {
-      scratch.counts.assign(kHighs + kAlphas, 0);
-      uint32_t* highs = scratch.counts.data();
-      uint32_t* alphas = highs + kHighs;
+      // Digits: the top 4 bits of the samples with the bucket's lowest bit (one pass when alpha is
+      // the same throughout the bucket), or, least significant first, the top 4 bits of the
+      // samples, then alpha with the bucket's lowest bit.
+      scratch.counts.assign(kColours + kAlphas, 0);
+      uint32_t* colours = scratch.counts.data();
+      uint32_t* alphas = colours + kColours;
       for (size_t i = 0; i < m; ++i) {
         const uint32_t k = keys[i];
         from[i] = uint64_t(k & kWithinBucket) << 32 | locations[i];
-        ++highs[k & (kHighs - 1)];
+        ++colours[colourDigit(k)];
         ++alphas[(k >> 12) & (kAlphas - 1)];
       }
-      auto constant = [m](const uint32_t* c, uint32_t size) {
-        for (uint32_t i = 0; i < size; ++i)
-          if (c[i]) return c[i] == m;
-        return true;
-      };
-      const bool sortHighs = !constant(highs, kHighs), sortAlphas = !constant(alphas, kAlphas);
-      if (sortHighs || sortAlphas) {
+      uint32_t alpha = 256, distinctAlphas = 0;
+      for (uint32_t i = 0; i < kAlphas; ++i)
+        if (alphas[i] && (i & 0xFFu) != alpha) alpha = i & 0xFFu, ++distinctAlphas;
+      auto pass = [&](uint32_t* c, uint32_t size, auto digit) {
         if (scratch.b.size() < m) scratch.b.resize(m);
         uint64_t* to = scratch.b.data();
-        auto pass = [&](uint32_t* c, uint32_t size, int shift) {
-          uint32_t sum = 0;
-          for (uint32_t i = 0; i < size; ++i) {
-            const uint32_t n = c[i];
-            c[i] = sum;
-            sum += n;
-          }
-          const uint32_t mask = size - 1;
-          for (size_t i = 0; i < m; ++i) {
-            const uint64_t v = from[i];
-            to[c[uint32_t(v >> (32 + shift)) & mask]++] = v;
-          }
-          std::swap(from, to);
-        };
-        // Least significant digit first: the top 4 bits of each sample, then alpha.
-        if (sortHighs) pass(highs, kHighs, 0);
-        if (sortAlphas) pass(alphas, kAlphas, 12);
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < size; ++i) {
+          const uint32_t n = c[i];
+          c[i] = sum;
+          sum += n;
+        }
+        for (size_t i = 0; i < m; ++i) {
+          const uint64_t v = from[i];
+          to[c[digit(uint32_t(v >> 32))]++] = v;
+        }
+        std::swap(scratch.a, scratch.b);
+        from = scratch.a.data();
+      };
+      if (distinctAlphas <= 1) {
+        pass(colours, kColours, [](uint32_t k) { return colourDigit(k); });
+      } else {
+        uint32_t* highs = colours;  // the two halves summed
+        for (uint32_t i = 0; i < kHighs; ++i) highs[i] = colours[i] + colours[i + kHighs];
+        pass(highs, kHighs, [](uint32_t k) { return k & (kHighs - 1); });
+        pass(alphas, kAlphas, [](uint32_t k) { return (k >> 12) & (kAlphas - 1); });
       }
     }
   } catch (const std::bad_alloc&) {

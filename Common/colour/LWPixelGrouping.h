@@ -54,11 +54,11 @@ class LWPixelGrouping {
   void startScatter();
   // One thread's working memory for the scatter and the sort.
   struct Scratch {
-    static constexpr uint32_t kLine = 16;
-    struct alignas(64) Line {
-      uint32_t v[kLine];
+    static constexpr uint32_t kLine = 16;  // values of a cache line of locations or keys
+    struct alignas(64) Lines {
+      uint64_t pair[kLine];
     };
-    std::unique_ptr<Line[]> lines;
+    std::unique_ptr<Lines[]> lines;
     std::unique_ptr<uint32_t[]> starts;
     std::vector<uint64_t> a, b;
     std::vector<uint32_t> counts;

@@ -222,7 +222,8 @@ QPainterPath LWTenSegmentSlider::bezierPathForControlPart(int part) const {
   }
   if (part >= kPartFirstThumb && part <= kPartLastThumb)
     return thumbPlacement(valueForControlPart(part), false).map(thumbShape());
-  if (part == kPartIndicator) return thumbPlacement(model_.indicatedValue(), true).map(bezierPathForSliderValueIndicator());
+  if (part == kPartIndicator)
+    return thumbPlacement(model_.indicatedValue(), true).map(bezierPathForSliderValueIndicator());
   return {};
 }
 
@@ -453,6 +454,6 @@ void LWTenSegmentSlider::paintEvent(QPaintEvent*) {
     }
   }
   if (showsValueIndicator_)
-    LWDrawSliderThumb(p, bezierPathForSliderValueIndicator(), thumbPlacement(model_.indicatedValue(), true), kIndicatorShape,
-                      controlThumbMouseUpGradient(), enabled, halos_);
+    LWDrawSliderThumb(p, bezierPathForSliderValueIndicator(), thumbPlacement(model_.indicatedValue(), true),
+                      kIndicatorShape, controlThumbMouseUpGradient(), enabled, halos_);
 }

@@ -14,7 +14,8 @@
 
 namespace control_test {
 
-inline void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, uint64_t timestamp,
+// Returns whether the widget accepted the event.
+inline bool sendMouse(QWidget* w, QEvent::Type type, QPointF pos, uint64_t timestamp,
                       Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   Qt::MouseButtons buttons = Qt::NoButton;
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons = button;
@@ -23,6 +24,7 @@ inline void sendMouse(QWidget* w, QEvent::Type type, QPointF pos, uint64_t times
   QMouseEvent e(type, pos, w->mapToGlobal(pos), changed, buttons, mods);
   e.setTimestamp(timestamp);
   QCoreApplication::sendEvent(w, &e);
+  return e.isAccepted();
 }
 
 // A click sequence: a press and a release, or (count 2) press, release, double-click, release,

@@ -205,13 +205,8 @@ TEST(TenSegmentSlider, OtherButtonsNeitherPressNorReset) {
   const QPointF p = pointOnThumb(s, 3);
   uint64_t t = 10000;
   for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                  QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton;
-    QMouseEvent e(type, p, s.mapToGlobal(p), Qt::RightButton, held, Qt::NoModifier);
-    e.setTimestamp(t += 20);
-    QCoreApplication::sendEvent(&s, &e);
-    EXPECT_FALSE(e.isAccepted()) << type;
-  }
+                                  QEvent::MouseButtonRelease})
+    EXPECT_FALSE(sendMouse(&s, type, p, t += 20, Qt::RightButton)) << type;
   EXPECT_FALSE(s.model().thumb(3).locked);
   EXPECT_EQ(s.values(), moved);
   EXPECT_EQ(undo.groupingLevel(), 0);

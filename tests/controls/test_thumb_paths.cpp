@@ -91,7 +91,8 @@ TEST(ThumbPaths, EveryOutlineThroughItsCornersPointForPoint) {
     expectSameElements(c.make(r), c.expected);
   }
   // Both sliders' value indicator.
-  expectSameElements(bezierPathForSliderValueIndicator(), outlineThrough({0, 8}, {line({-4, 0}), line({4, 0})}));
+  const QPainterPath indicator = outlineThrough({0, 8}, {line({-4, 0}), line({4, 0})});
+  expectSameElements(bezierPathForSliderValueIndicator(), indicator);
 }
 
 TEST(ThumbPaths, PointsCornersAndTabs) {
