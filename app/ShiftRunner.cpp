@@ -36,7 +36,8 @@ void ShiftRunner::cancelPending() {
 std::optional<ShiftRunner::Result> ShiftRunner::waitUntilIdle() {
   std::unique_lock<std::mutex> hold(mutex_);
   idle_.wait(hold, [this] { return !running_ && !pending_; });
-  return latest_;
+  if (!latest_) return std::nullopt;
+  return Result{latest_->generation, latest_->image.lock()};
 }
 
 uint64_t ShiftRunner::startedCount() const {
@@ -57,8 +58,17 @@ void ShiftRunner::run() {
     Result result{job.first, job.second ? job.second() : nullptr};
     job.second = nullptr;  // the job's inputs (mask snapshot, table share) go now
     hold.lock();
+    if (pending_ && !stop_) {
+      // A newer shift waits: this result could only be dropped on arrival. It goes before the
+      // next one is made, so no more than the shown result and the one in the making exist.
+      hold.unlock();
+      result.image.reset();
+      hold.lock();
+      running_ = false;
+      continue;
+    }
     running_ = false;
-    latest_ = result;
+    latest_ = Latest{result.generation, result.image};
     if (!stop_) {
       // Queued through the context's event loop; Qt drops it if the context is destroyed first.
       QPointer<QObject> context(context_);

@@ -1,5 +1,6 @@
 // Hue shifts off the GUI thread, latest wins: one worker runs one shift at a time, a newer
-// request replaces one not yet started, and each finished result is handed to the GUI thread.
+// request replaces one not yet started, and each finished result is handed to the GUI thread
+// unless a newer request already waits (then it is dropped before that one starts).
 #pragma once
 
 #include "BitmapImageRep.h"
@@ -33,7 +34,8 @@ class ShiftRunner {
   void submit(uint64_t generation, Shift shift);
   // Drops the queued shift, if any (a running one finishes; its result carries its generation).
   void cancelPending();
-  // Blocks until nothing is queued or running, and gives the newest result finished so far.
+  // Blocks until nothing is queued or running, and gives the newest result finished so far (its
+  // image only while someone still holds it: the GUI thread, or the hand-over on its way there).
   std::optional<Result> waitUntilIdle();
   // Shifts started so far (for tests).
   uint64_t startedCount() const;
@@ -50,6 +52,10 @@ class ShiftRunner {
   bool running_ = false;
   bool stop_ = false;
   uint64_t started_ = 0;
-  std::optional<Result> latest_;
+  struct Latest {
+    uint64_t generation;
+    std::weak_ptr<BitmapImageRep> image;  // not kept alive here: a stale result goes at once
+  };
+  std::optional<Latest> latest_;
   std::thread thread_;
 };

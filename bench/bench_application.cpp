@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <malloc.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 namespace {
@@ -22,6 +25,16 @@ double peakMegabytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return double(u.ru_maxrss) / 1024.0;
+}
+
+// The resident memory now (libraries, Qt, and whatever is open).
+double residentMegabytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 struct Setup {
@@ -56,6 +69,7 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
     return;
   }
   double peak = 0;
+  const double before = residentMegabytes();
   for (auto _ : state) {
     Setup s;
     // As Open does: the window at once, the file read off the GUI thread.
@@ -83,12 +97,15 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["peak_MB"] = peak;
+  // What the process held before the first photograph: the rest of the peak is the photograph's.
+  state.counters["before_MB"] = before;
 }
 BENCHMARK(BM_OpenPhotographToFirstResult)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);  // as the program does
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   QStandardPaths::setTestModeEnabled(true);

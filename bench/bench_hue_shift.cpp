@@ -181,7 +181,7 @@ void BM_HueShift8Rich_WholeCircle(benchmark::State& s) { runShift(s, Image::Rich
 void BM_HueShift8Rich_Range60(benchmark::State& s) { runShift(s, Image::Rich8, Selection::Range60, 0); }
 void BM_HueShift16Dither_WholeCircle(benchmark::State& s) { runShift(s, Image::Dither16, Selection::WholeCircle, 0); }
 void BM_HueShift16Dither_Range60(benchmark::State& s) { runShift(s, Image::Dither16, Selection::Range60, 0); }
-// The three ways of sharing the 8-bit writes, forced.
+// The ways of sharing the 8-bit writes, forced.
 void BM_HueShift8_WholeCircle_Bands(benchmark::State& s) {
   runShift(s, Image::Photo8, Selection::WholeCircle, 0, HueShiftTableWrites::Bands);
 }
@@ -197,6 +197,15 @@ void BM_HueShift8_Range60_ByEntry(benchmark::State& s) {
 }
 void BM_HueShift8_Range60_ByPixel(benchmark::State& s) {
   runShift(s, Image::Photo8, Selection::Range60, 0, HueShiftTableWrites::ByPixel);
+}
+void BM_HueShift8Rich_Range60_Bands(benchmark::State& s) {
+  runShift(s, Image::Rich8, Selection::Range60, 0, HueShiftTableWrites::Bands);
+}
+void BM_HueShift8Rich_Range60_ByPixel(benchmark::State& s) {
+  runShift(s, Image::Rich8, Selection::Range60, 0, HueShiftTableWrites::ByPixel);
+}
+void BM_HueShift8Rich_Range60_Patches(benchmark::State& s) {
+  runShift(s, Image::Rich8, Selection::Range60, 0, HueShiftTableWrites::Patches);
 }
 
 BENCHMARK(BM_MemcpyPhotoPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -214,6 +223,9 @@ BENCHMARK(BM_HueShift8_WholeCircle_ByPixel)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_HueShift8_Range60_Bands)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_Range60_ByEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueShift8_Range60_ByPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8Rich_Range60_Bands)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8Rich_Range60_ByPixel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HueShift8Rich_Range60_Patches)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

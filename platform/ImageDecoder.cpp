@@ -5,9 +5,11 @@
 #include "CheckedSize.h"
 #include "ColorSpace.h"
 #include "FileDescriptor.h"
+#include "ImageFileJPEG.h"
 #include "ImageFormats.h"
 #include "JP2Boxes.h"
 
+#include <OpenImageIO/filesystem.h>
 #include <OpenImageIO/imageio.h>
 #include <lcms2.h>
 
@@ -16,7 +18,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -204,9 +208,11 @@ ImageFileResult tooLarge(const std::string& name) {
                                                "more than Tintamar can handle.");
 }
 
-// Reads the current subimage of in into a new bitmap; fileBytes is the size of the file (0 if unknown).
+// Reads the current subimage of in into a new bitmap; fileBytes is the size of the file (0 if
+// unknown). pixels, when given, fills the bitmap instead of the reader (false: a failure).
+using PixelSource = std::function<bool(BitmapImageRep& rep)>;
 ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& name, uint64_t fileBytes,
-                             PixelStore* store) {
+                             PixelStore* store, const PixelSource& pixels = {}) {
   const ImageSpec& spec = in.spec();
   const std::string format = in.format_name();
   if (spec.width <= 0 || spec.height <= 0 || spec.nchannels <= 0)
@@ -279,7 +285,10 @@ ImageFileResult readSubimage(ImageInput& in, int subimage, const std::string& na
   if (!rep) return failure(ImageFileError::TooLarge, "The image “" + name + "” cannot be held in memory: " + why);
 
   bool ok = true;
-  if (direct) {
+  if (pixels) {
+    if (!direct || !pixels(*rep))
+      return failure(ImageFileError::Corrupt, "The image file “" + name + "” is damaged or incomplete.");
+  } else if (direct) {
     // read_image reads tiled files tile by tile and striped files strip by strip.
     ok = in.read_image(subimage, 0, 0, spec.nchannels, type, rep->bitmapData(), OIIO::AutoStride,
                        rep->bytesPerRow());
@@ -340,6 +349,65 @@ bool pngEndsEarly(int fd, uint64_t size) {
   return true;
 }
 
+// A file's bytes, mapped for reading.
+class MappedFile {
+ public:
+  MappedFile(int fd, uint64_t size) {
+    if (size == 0 || size > (uint64_t(1) << 40)) return;
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return;
+    data_ = static_cast<const uint8_t*>(p);
+    size_ = size_t(size);
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<uint8_t*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// A progressive JPEG: the reader is shown only the file's head (for the metadata), and the
+// parallel decoder makes the pixels. False: the file is read the ordinary way (which also gives
+// whatever error it has).
+bool decodeProgressiveJPEG(int fd, uint64_t size, const std::string& shown, const ImageFileReadOptions& options,
+                           PixelStore* store, ImageFileResult* out) {
+  const MappedFile file(fd, size);
+  if (!file.data()) return false;
+  std::vector<uint8_t> head = progressiveJPEGHead(file.data(), file.size());
+  if (head.empty()) return false;
+  std::unique_ptr<ImageInput> in = ImageInput::create("jpeg");
+  if (!in || !in->supports("ioproxy")) return false;
+  OIIO::Filesystem::IOMemReader proxy(head.data(), head.size());
+  ImageSpec config;
+  config.attribute("oiio:UnassociatedAlpha", 1);
+  void* p = &proxy;
+  config.attribute("oiio:ioproxy", TypeDesc::PTR, &p);
+  ImageSpec opened;
+  if (!in->open("head.jpg", opened, config)) {
+    in->geterror();
+    return false;
+  }
+  const PixelSource pixels = [&file](BitmapImageRep& rep) {
+    return rep.bitsPerSample() == 8 && rep.samplesPerPixel() == 3 &&
+           readProgressiveJPEGInParallel(file.data(), file.size(), rep.bitmapData(), rep.pixelsWide(),
+                                         rep.pixelsHigh(), rep.bytesPerRow());
+  };
+  ImageFileResult r = readSubimage(*in, 0, shown, size, store, pixels);
+  if (!r.ok()) return false;
+  if (options.requireRGB && !r.images.front()->colorSpace()->isRGB()) {
+    *out = failure(ImageFileError::NotRGB, "The image “" + shown + "” is not an RGB image.");
+    return true;
+  }
+  *out = std::move(r);
+  return true;
+}
+
 ImageFileResult decode(int fd, const std::string& name, const ImageFileReadOptions& options, PixelStore* store) {
   const uint64_t size = fileSize(fd);
   const std::string contentFormat = imageFormatOfContent(fd, size);
@@ -349,6 +417,11 @@ ImageFileResult decode(int fd, const std::string& name, const ImageFileReadOptio
     return failure(ImageFileError::NotAnImage, "“" + shown + "” is not an image file that Tintamar can read.");
   if (pngEndsEarly(fd, size))
     return failure(ImageFileError::Corrupt, "The image file “" + shown + "” is damaged or incomplete (it ends early).");
+
+  if (format == "jpeg") {
+    ImageFileResult parallel;
+    if (decodeProgressiveJPEG(fd, size, shown, options, store, &parallel)) return parallel;
+  }
 
   std::unique_ptr<ImageInput> in = ImageInput::create(format);
   if (!in) {

@@ -10,6 +10,7 @@
 #include "BitmapImageRep+PixelAccess.h"
 #include "LWColorGamut.h"
 #include "LWColorSpaceMatrices.h"
+#include "LWHueShiftRowLanes.h"
 #include "LWHueShiftWorkers.h"
 #include "LWParallel.h"
 #include "LWMatrix3x3.h"
@@ -216,6 +217,9 @@ HueShiftResult shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftP
     if (!(so.hasAlpha && so.alphaPremultiplied)) LWFillHueShiftByteThresholds(&s.bytes, p.imageGamma);
     if (!prepareTableSchedule(s, p, so)) return outOfMemory();
     if (!LWHueShiftCandidateEntries(p, s.colors, s.count, &s.candidates)) s.candidates.clear();
+    s.patchable = s.entryOfPixel && LWHueShiftCanPatch(so, LWHueShiftDisplayMode(p));
+    LWRowLanes lanes;
+    if (LWMakeRowLanes(&lanes, p, constants, rgbToXyz, xyzToRgb, so.gamma)) s.lanes = &lanes;
     // The display masks write every pixel: by pixel, or without the table's index by entry, with
     // no copy. Otherwise the workers estimate.
     if (options.tableWrites != HueShiftTableWrites::Automatic)

@@ -40,11 +40,14 @@ struct HueShiftResult {
 // How the workers of an 8-bit shift share the writes. All give the same bytes, and each pixel is
 // written by exactly one worker.
 enum class HueShiftTableWrites {
-  Automatic,  // when few pixels change, bands (new destination) or by entry; else by pixel
+  Automatic,  // when few pixels change, patches (new destination) or by entry; else by pixel
   Bands,      // each worker copies its band of the image, then writes the changed pixels in it
   ByEntry,    // each worker writes every pixel of the colours it claims
   ByPixel,    // each worker writes its band of the image in pixel order, through the table's
               // index of each pixel's entry (by entry when the table has none)
+  Patches,    // pieces of the image copied, then in each only the pixels whose colour changed
+              // rewritten, found by their bytes (in other layouts, without the table's index, or
+              // in the mask displays: as Automatic would write without it)
 };
 
 // For tests and benchmarks.

@@ -36,6 +36,10 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
     computePixelWords(args);
     if (wait) s.phase.arrive_and_wait();
     writeRows(args);
+  } else if (s.chosen == HueShiftTableWrites::Patches) {
+    computePatchEntries(args);
+    if (wait) s.phase.arrive_and_wait();
+    writePatches(args);
   } else {
     writeEntries(args);
   }
@@ -47,13 +51,22 @@ void writeShare(HueShiftThreadArgs* args, bool wait) {
 void HueShiftTablePhaseEnd::operator()() noexcept {
   HueShiftTableSchedule& s = *schedule;
   if (s.chosen != HueShiftTableWrites::Automatic) return;
-  // Writing a pixel through the table costs a few times copying it: while few change, bands
+  // Writing a pixel through the table costs a few times copying it: while few change, patches
   // (or, with nothing to copy, by entry) write only those; else one pass in pixel order wins.
   const bool few = s.changedPixels.load(std::memory_order_relaxed) * 2 < s.pixels;
-  LWChooseHueShiftTableWrites(&s, few ? HueShiftTableWrites::Bands : HueShiftTableWrites::ByPixel);
+  LWChooseHueShiftTableWrites(&s, !few            ? HueShiftTableWrites::ByPixel
+                                  : s.copySource ? HueShiftTableWrites::Patches
+                                                 : HueShiftTableWrites::ByEntry);
 }
 
 void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w) {
+  if (w == HueShiftTableWrites::Patches) {
+    if (s->patchable) {
+      s->changeMarks.reset(new (std::nothrow) std::atomic<uint64_t>[(s->pixels + 63) / 64]());
+      s->pieces.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());
+    }
+    if (!s->changeMarks || !s->pieces) w = HueShiftTableWrites::Bands;
+  }
   // Nothing to copy: only the changed pixels are written.
   if (!s->copySource && w == HueShiftTableWrites::Bands) w = HueShiftTableWrites::ByEntry;
   if (w == HueShiftTableWrites::ByPixel && !s->entryOfPixel) w = HueShiftTableWrites::ByEntry;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "LWHueShiftByteSearch.h"
+#include "LWHueShiftTableLanes.h"
 #include "LWHueShiftTableWrites.h"
 
 namespace lw_hueshift {
@@ -59,14 +60,52 @@ bool batchable(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args) {
          !args->source.alphaPremultiplied;
 }
 
-// computeEntry for entries [begin, end) that may be selected: in batches where the shift allows,
-// each entry's bytes then checked to be those of the one-colour way (an entry too near a byte's
-// edge takes it).
+// computeEntry for entries [begin, end) in vector lanes, each entry's bytes then checked to be
+// those of the one-colour way (an entry near an edge of the shift or of a byte takes it).
+void computeInLanes(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
+  LWTableLanesBatch batch;
+  uint64_t entryOf[LWTableLanesBatch::kCapacity];
+  for (uint64_t e = begin; e < end;) {
+    batch.count = 0;
+    for (; e < end && batch.count < LWTableLanesBatch::kCapacity; ++e) {
+      const color_table_lch_entry_info& entry = s.colors[e];
+      if (uint64_t(entry.firstLocation) + entry.locationCount > s.locationCount) {
+        s.state[e] = kEntryInvalid;
+        continue;
+      }
+      const size_t i = batch.count++;
+      entryOf[i] = e;
+      batch.L[i] = entry.components[2], batch.C[i] = entry.components[1];
+      batch.h[i] = entry.components[0], batch.a[i] = entry.components[3];
+    }
+    LWShiftTableLanes(*s.lanes, &batch);
+    for (size_t i = 0; i < batch.count; ++i) {
+      const uint64_t entry = entryOf[i];
+      if (batch.state[i] == kRowLaneUnselected) {
+        s.state[entry] = kEntryUnchanged;
+        continue;
+      }
+      uint8_t* out = s.colorBytes[entry];
+      if (batch.state[i] == kRowLaneWritten && byteOfSure(batch.rgba[0][i], s.bytes, &out[0]) &&
+          byteOfSure(batch.rgba[1][i], s.bytes, &out[1]) && byteOfSure(batch.rgba[2][i], s.bytes, &out[2])) {
+        out[3] = uint8_t(lw_detail::roundToScale(batch.rgba[3][i], 255.0));
+        s.state[entry] = kEntryChanged;
+      } else {
+        computeEntry(s, args, entry);
+      }
+    }
+  }
+}
+
+// computeEntry for entries [begin, end) that may be selected: in lanes or batches where the shift
+// allows, each entry's bytes then checked to be those of the one-colour way (an entry too near a
+// byte's edge takes it).
 void computeCandidates(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, uint64_t begin, uint64_t end) {
   if (!batchable(s, args)) {
     for (uint64_t e = begin; e < end; ++e) computeEntry(s, args, e);
     return;
   }
+  if (s.lanes) return computeInLanes(s, args, begin, end);
   const HueShiftParameters* p = &args->parameters;
   const ColorModel model = LWHueShiftModel(*p);
   LWLChColorBatch batch;
@@ -141,17 +180,6 @@ void computeEntries(HueShiftTableSchedule& s, const HueShiftThreadArgs* args, ui
   if (e < end) leaveUnselected(s, args, e, end);
 }
 
-namespace {
-
-inline bool isCandidate(const HueShiftTableSchedule& s, uint64_t e) {
-  if (s.candidates.empty()) return true;
-  for (const auto& [first, last] : s.candidates)
-    if (e >= first && e < last) return true;
-  return false;
-}
-
-}  // namespace
-
 // How many pixels will change, from the weights of every kSampleStep-th entry: enough to choose
 // how the writes are shared.
 constexpr uint64_t kSampleStep = 8;
@@ -164,7 +192,7 @@ void estimateChanges(HueShiftThreadArgs* args) {
     if (begin >= s.count) break;
     const uint64_t end = std::min(s.count, begin + kEntriesPerClaim * kSampleStep);
     for (uint64_t e = begin; e < end; e += kSampleStep) {
-      if (!isCandidate(s, e)) continue;
+      if (!isCandidate(s.candidates, e)) continue;
       ModelColor m = modelColorFromComponents(s.colors[e].components, LWHueShiftModel(*p));
       if (shiftModelColor(&m, LWHueShiftModel(*p), p, args->constants, false) > 0.0) changed += s.colors[e].locationCount;
     }

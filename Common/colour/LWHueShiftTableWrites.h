@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "LWHueShiftPipeline.h"
 #include "LWHueShiftWorkers.h"
@@ -13,6 +15,14 @@ namespace lw_hueshift {
 // Entries are claimed this many at a time.
 inline constexpr uint64_t kEntriesPerClaim = 256;
 
+
+// Whether entry e lies in the runs whose hue may be selected (every entry without runs).
+inline bool isCandidate(const std::vector<std::pair<uint64_t, uint64_t>>& runs, uint64_t e) {
+  if (runs.empty()) return true;
+  for (const auto& [first, last] : runs)
+    if (e >= first && e < last) return true;
+  return false;
+}
 
 // Where one worker writes and how the mask is found for a pixel.
 struct WriteTarget {
@@ -137,5 +147,9 @@ void writeEntries(HueShiftThreadArgs* args);
 // pixel order.
 void computePixelWords(HueShiftThreadArgs* args);
 void writeRows(HueShiftThreadArgs* args);
+// Patches (LWHueShiftWritePatches.cpp): the entries the range can select, with the pixels of the
+// changed ones marked, then the pieces of the image copied and their marked pixels rewritten.
+void computePatchEntries(HueShiftThreadArgs* args);
+void writePatches(HueShiftThreadArgs* args);
 
 }  // namespace lw_hueshift

@@ -23,6 +23,7 @@
 enum : uint8_t { kEntryUnchanged = 0, kEntryChanged = 1, kEntryInvalid = 2 };
 
 struct HueShiftTableSchedule;
+struct LWRowLanes;
 
 // The workers of one shift meet at the engine's barrier.
 template <class Completion = LWNoCompletion>
@@ -72,6 +73,8 @@ struct HueShiftTableSchedule {
   uint64_t pixels = 0;
   // The destination is a fresh bitmap: every byte of the source must reach it.
   bool copySource = false;
+  // The layout and display allow patches (LWHueShiftCanPatch) and the table has its index.
+  bool patchable = false;
   // workers + 1 byte offsets within a plane: band i is [bandStart[i], bandStart[i + 1]); the last
   // one ends just after the last pixel's first byte.
   std::vector<uint64_t> bandStart;
@@ -79,6 +82,8 @@ struct HueShiftTableSchedule {
   int64_t planes = 1;
   Matrix3x3 xyzToRgb{};
   HueShiftByteThresholds bytes;  // filled unless alpha is premultiplied
+  // Set when the entries' LCh shift runs in vector lanes.
+  const LWRowLanes* lanes = nullptr;
   // The runs of entries whose hue may lie in the selected range (the entries are sorted by hue);
   // every other entry is unselected. Empty when every entry may be selected.
   std::vector<std::pair<uint64_t, uint64_t>> candidates;
@@ -91,6 +96,8 @@ struct HueShiftTableSchedule {
   // By pixel into a new destination without a mask: per entry, the four bytes its pixels get
   // (valid when no entry is invalid).
   std::unique_ptr<uint32_t[]> pixelWords;
+  // Patches: one bit for each pixel (y * pixelsWide + x), set for those that change.
+  std::unique_ptr<std::atomic<uint64_t>[]> changeMarks;
 
   // --- Written by the workers, each entry (and each band's slice of bandEnds) by the one worker
   // that claimed it. ---
@@ -144,8 +151,9 @@ struct HueShiftThreadArgs {
 bool LWHueShiftCandidateEntries(const HueShiftParameters& p, const color_table_lch_entry_info* colors, uint64_t count,
                                 std::vector<std::pair<uint64_t, uint64_t>>* runs);
 
-// Settles how the writes are shared (Automatic: decided by the workers' estimate): ByEntry when
-// the destination needs no copy or the bands' table cannot be had.
+// Settles how the writes are shared (Automatic: decided by the workers' estimate): Bands for
+// Patches that cannot be had, ByEntry when the destination needs no copy or the bands' table
+// cannot be had.
 void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w);
 
 // The thread bodies. Each prints "thread: <index>" to standard output first.
@@ -158,6 +166,10 @@ void LWHueShiftColorTableFinish(HueShiftThreadArgs* args);
 // The decoding table's and the rows' chunks still unclaimed.
 void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s);
 void LWHueShiftRows(HueShiftThreadArgs* args);
+
+// Whether patches can write this shift: interleaved samples, and a display that leaves unselected
+// pixels as they are.
+bool LWHueShiftCanPatch(const PixelManipulationOffsets& src, HueShiftDisplay mode);
 
 // Asks for huge pages for [p, p + n): fewer page faults and TLB misses for scattered writes.
 void LWPreferHugePages(uint8_t* p, uint64_t n);

@@ -83,24 +83,26 @@ LWTenSegmentSliderModel::Curve curveFrom(const QVariantMap& d) {
 
 }  // namespace
 
-void LWTenSegmentSlider::takeValues(const QVariantMap& curve) {
-  model_.takeValues(curveFrom(curve));
+void LWTenSegmentSlider::changed() {
   update();
   emit valuesChanged();
 }
 
+void LWTenSegmentSlider::takeValues(const QVariantMap& curve) {
+  model_.takeValues(curveFrom(curve));
+  changed();
+}
+
 void LWTenSegmentSlider::setValues(const QVariantMap& curve) {
   model_.takeValuesUnlockingChanged(curveFrom(curve));
-  update();
-  emit valuesChanged();
+  changed();
   propagateValuesForBinding(QStringLiteral("values"));
   sendActionToTarget();
 }
 
 void LWTenSegmentSlider::takeValue(double v, LWSliderThumb* thumb) {
   model_.takeValue(v, model_.indexOfThumb(thumb));
-  update();
-  emit valuesChanged();
+  changed();
 }
 
 void LWTenSegmentSlider::setValue(double v, LWSliderThumb* thumb) {
@@ -111,8 +113,7 @@ void LWTenSegmentSlider::setValue(double v, LWSliderThumb* thumb) {
 
 void LWTenSegmentSlider::sequenceValues() {
   model_.sequenceValues();
-  update();
-  emit valuesChanged();
+  changed();
 }
 
 void LWTenSegmentSlider::propagateValuesForBinding(const QString& key) {
@@ -123,14 +124,12 @@ void LWTenSegmentSlider::propagateValuesForBinding(const QString& key) {
 
 void LWTenSegmentSlider::setMinValue(double v) {
   model_.setMinValue(v);
-  update();
-  emit valuesChanged();
+  changed();
 }
 
 void LWTenSegmentSlider::setMaxValue(double v) {
   model_.setMaxValue(v);
-  update();
-  emit valuesChanged();
+  changed();
 }
 
 void LWTenSegmentSlider::indicateValue(double v) {

@@ -102,6 +102,7 @@ class LWTenSegmentSlider : public LWCountedPressWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void changed();  // redraw and tell observers
   void press(QMouseEvent* event, int clickCount) override;
   void mouseEvent(QPointF yUp);
   void endPress();

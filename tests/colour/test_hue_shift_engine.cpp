@@ -80,6 +80,11 @@ BitmapImageRep::Layout make(const Layout& k, int64_t w, int64_t h) {
   return layout(w, h, k.bits, k.alpha, k.premultiplied, row, k.planar);
 }
 
+// Every way the 8-bit writes can be shared, and the choice left to the workers.
+const HueShiftTableWrites kWaysOfWriting[] = {HueShiftTableWrites::Automatic, HueShiftTableWrites::Bands,
+                                              HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel,
+                                              HueShiftTableWrites::Patches};
+
 const Layout kLayouts8[] = {{"RGB", 8, false, false, 0, false},
                             {"RGBA straight", 8, true, false, 0, false},
                             {"RGBA premultiplied", 8, true, true, 0, false},
@@ -98,8 +103,7 @@ TEST(HueShiftEngine, ColorTablePathEqualsPerPixelShift) {
     for (uint64_t model = 0; model < 5; ++model) {
       auto src = palettePicture(make(k, 23, 17), 7);
       const HueShiftParameters p = parametersFor(*src, model);
-      for (HueShiftTableWrites writes :
-           {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
+      for (HueShiftTableWrites writes : kWaysOfWriting) {
         SCOPED_TRACE(::testing::Message() << "way of writing " << int(writes));
         auto out = shift(src, p, nullptr, 0, writes);
         ASSERT_TRUE(out) << k.name;
@@ -193,18 +197,18 @@ TEST(HueShiftEngine, WorkerCountsAndWaysOfWritingGiveTheSameBytes) {
     if (k.masked) attachMask(&p, mask, 41, 37, 41);
     const std::vector<uint8_t> reference = bytesOf(*shift(src, p, nullptr, 1));
     for (uint64_t workers : {1u, 3u, 16u}) {
-      for (HueShiftTableWrites writes :
-           {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
-        EXPECT_EQ(bytesOf(*shift(src, p, nullptr, workers, writes)), reference)
-            << k.bits << " bits, mode " << k.mode << ", " << workers << " workers";
+      for (HueShiftTableWrites writes : kWaysOfWriting) {
+        SCOPED_TRACE(::testing::Message() << k.bits << " bits, mode " << k.mode << ", " << workers
+                                          << " workers, way " << int(writes));
+        EXPECT_EQ(bytesOf(*shift(src, p, nullptr, workers, writes)), reference);
+        // In place and into a caller's bitmap of the same format.
+        auto inPlace = src->copy();
+        EXPECT_EQ(shift(inPlace, p, inPlace, workers, writes), inPlace);
+        EXPECT_EQ(bytesOf(*inPlace), reference);
+        auto other = src->copy();
+        EXPECT_EQ(shift(src, p, other, workers, writes), other);
+        EXPECT_EQ(bytesOf(*other), reference);
       }
-      // In place and into a caller's bitmap of the same format.
-      auto inPlace = src->copy();
-      EXPECT_EQ(shift(inPlace, p, inPlace, workers), inPlace);
-      EXPECT_EQ(bytesOf(*inPlace), reference);
-      auto other = src->copy();
-      EXPECT_EQ(shift(src, p, other, workers), other);
-      EXPECT_EQ(bytesOf(*other), reference);
     }
   }
 }
@@ -262,6 +266,29 @@ const BatchCase kBatchCases[] = {
        selectAll(p);
        p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 30.0 / 360;
        p->targetBriModifier = 0.1;
+     }},
+};
+
+// Further 8-bit records for the vector lanes of the table's entries: partly selected saturation
+// and brightness, and both ways of blending a partly selected hue, to the falloff hues or not.
+const BatchCase kEightBitCases[] = {
+    {"red across 0, partial saturation and brightness, through grey to the falloff hues",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 40.0 / 360;
+       p->satLowerFalloff = 0.05, p->satLower = 0.3;
+       p->briUpper = 0.7, p->briUpperFalloff = 0.9;
+       p->targetBriModifier = -0.3;
+       p->targetSatModifier = -0.4;
+       p->preserveHue = true;
+       p->blendToFalloffHues = true;
+     }},
+    {"greens to blue from the falloff hues, brightened",
+     [](HueShiftParameters* p) {
+       selectAll(p);
+       p->hueLowerFalloff = 90.0 / 360, p->hueLower = 110.0 / 360, p->hueUpper = 170.0 / 360, p->hueUpperFalloff = 200.0 / 360;
+       p->targetBriModifier = 0.25;
+       p->blendToFalloffHues = true;
      }},
 };
 
@@ -393,7 +420,9 @@ TEST(HueShiftBatch, ManyColoursEqualPerPixelShift) {
   for (int64_t bits : {8, 16}) {
     for (uint64_t model : {0u, 1u}) {
       auto src = bits == 8 ? noisePicture(layout(61, 47, 8, false), 21) : ditheredPicture(layout(61, 47, 16, true), 22);
-      for (const BatchCase& k : kBatchCases) {
+      std::vector<BatchCase> cases(std::begin(kBatchCases), std::end(kBatchCases));
+      if (bits == 8) cases.insert(cases.end(), std::begin(kEightBitCases), std::end(kEightBitCases));
+      for (const BatchCase& k : cases) {
         SCOPED_TRACE(::testing::Message() << k.name << ", " << bits << " bits, model " << model);
         HueShiftParameters p = parametersFor(*src, model);
         k.set(&p);
@@ -423,8 +452,7 @@ TEST(HueShiftBatch, ManyColoursEqualPerPixelShift) {
         EXPECT_GT(changed, 100);
         const std::vector<uint8_t> reference = bytesOf(*want);
         for (uint64_t workers : {1u, 3u, 16u}) {
-          for (HueShiftTableWrites writes :
-               {HueShiftTableWrites::Bands, HueShiftTableWrites::ByEntry, HueShiftTableWrites::ByPixel}) {
+          for (HueShiftTableWrites writes : kWaysOfWriting) {
             if (bits == 16 && writes != HueShiftTableWrites::Bands) continue;  // one way only
             auto out = shift(src, p, nullptr, workers, writes);
             ASSERT_TRUE(out);

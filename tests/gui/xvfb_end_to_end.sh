@@ -48,7 +48,8 @@ cd "$work"
 "$app" "$work/photo.png" >"$work/app.log" 2>&1 &
 app_pid=$!
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name 'photo \(hue-shifted\)' | head -1) ||
+# The window comes at once; its title follows once the file is read (slow under the sanitizers).
+window=$(timeout 60 xdotool search --sync --onlyvisible --name 'photo \(hue-shifted\)' | head -1) ||
   fail "no document window"
 # The first result has been shown once the untitled document counts as changed ("*" in the title).
 for _ in $(seq 200); do

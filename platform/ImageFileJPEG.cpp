@@ -1,0 +1,386 @@
+// Progressive JPEG in parallel: the file is split into one stream per component (its own scans plus
+// the shared DC scans and tables), each absorbed by its own libjpeg decoder on its own thread, then
+// the other components' coefficients are copied into the first decoder, which makes the pixels.
+#include "ImageFileJPEG.h"
+
+#include <algorithm>
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <jpeglib.h>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kComponents = 3;
+// Each decoder holds every component's coefficients: larger images are read the ordinary way,
+// with one decoder's worth of memory.
+constexpr uint64_t kMaxCoefficientBytes = uint64_t(640) << 20;
+
+// --- The file's structure --------------------------------------------------------------------
+
+// A piece of the file after its first scan header: tables (every stream), a DC scan (every
+// stream, they are interleaved) or an AC scan (the stream of its one component).
+struct Piece {
+  size_t begin, end;
+  int stream;  // -1: every stream
+};
+
+struct Structure {
+  size_t headerEnd = 0;  // the file up to its first scan header: markers, tables, frame
+  size_t frameAt = 0;    // where the frame marker is
+  uint8_t ids[3] = {};   // the components' ids, in frame order
+  std::vector<Piece> pieces;
+};
+
+unsigned be16(const uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
+
+bool isFrameMarker(unsigned m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+// The end of a scan's entropy-coded data: the next marker that is neither a stuffed byte nor a
+// restart marker. size when the data runs to the end of the file.
+size_t entropyEnd(const uint8_t* d, size_t at, size_t size) {
+  while (at + 1 < size) {
+    const void* ff = std::memchr(d + at, 0xFF, size - 1 - at);
+    if (!ff) return size;
+    at = size_t(static_cast<const uint8_t*>(ff) - d);
+    const uint8_t n = d[at + 1];
+    if (n == 0x00 || (n >= 0xD0 && n <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    return at;
+  }
+  return size;
+}
+
+// Splits a progressive three-component file whose scans leave every coefficient of every
+// component at full precision by the end (so ordinary reading would smooth nothing).
+bool parse(const uint8_t* d, size_t size, Structure& out) {
+  if (size < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
+  int ids[kComponents] = {-1, -1, -1};
+  bool frame = false;
+  // Per component and coefficient: the lowest bit known so far (-1 before its first scan).
+  std::array<std::array<int, 64>, kComponents> known;
+  for (auto& c : known) c.fill(-1);
+  size_t i = 2;
+  for (;;) {
+    if (i + 1 >= size || d[i] != 0xFF) return false;
+    while (i + 1 < size && d[i + 1] == 0xFF) ++i;  // fill bytes
+    if (i + 1 >= size) return false;
+    const unsigned m = d[i + 1];
+    if (m == 0xD9) break;
+    if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) return false;
+    if (i + 4 > size) return false;
+    const size_t length = be16(d + i + 2);
+    if (length < 2 || length > size - i - 2) return false;
+    const uint8_t* s = d + i + 4;  // the segment's contents
+    if (isFrameMarker(m)) {
+      // Progressive Huffman only, once, 8 bits, three components with distinct ids.
+      if (m != 0xC2 || frame || length != 8 + 3 * kComponents || s[0] != 8 || s[5] != kComponents) return false;
+      for (int c = 0; c < kComponents; ++c) {
+        ids[c] = s[6 + 3 * c];
+        out.ids[c] = uint8_t(ids[c]);
+        for (int k = 0; k < c; ++k)
+          if (ids[k] == ids[c]) return false;
+      }
+      const uint64_t height = be16(s + 1), width = be16(s + 3);
+      unsigned hMax = 1, vMax = 1;
+      for (int c = 0; c < kComponents; ++c) {
+        hMax = std::max(hMax, unsigned(s[7 + 3 * c] >> 4));
+        vMax = std::max(vMax, unsigned(s[7 + 3 * c] & 15));
+      }
+      uint64_t coefficients = 0;
+      for (int c = 0; c < kComponents; ++c) {
+        const uint64_t h = s[7 + 3 * c] >> 4, v = s[7 + 3 * c] & 15;
+        coefficients += (width * h + 8 * hMax - 1) / (8 * hMax) * ((height * v + 8 * vMax - 1) / (8 * vMax)) * 128;
+      }
+      if (width == 0 || height == 0 || coefficients * kComponents > kMaxCoefficientBytes) return false;
+      out.frameAt = i;
+      frame = true;
+    } else if (m == 0xDA) {
+      if (!frame) return false;
+      const unsigned count = s[0];
+      if (count < 1 || count > kComponents || length != 6 + 2 * count) return false;
+      int members[kComponents];
+      for (unsigned k = 0; k < count; ++k) {
+        const int* at = std::find(ids, ids + kComponents, int(s[1 + 2 * k]));
+        if (at == ids + kComponents) return false;
+        members[k] = int(at - ids);
+      }
+      const unsigned ss = s[1 + 2 * count], se = s[2 + 2 * count], ah = s[3 + 2 * count] >> 4,
+                     al = s[3 + 2 * count] & 15;
+      const bool dc = ss == 0;
+      if (dc ? se != 0 : (count != 1 || se < ss || se > 63)) return false;
+      if (al > 13 || (ah != 0 && al + 1 != ah)) return false;
+      for (unsigned k = 0; k < count; ++k)
+        for (unsigned c = ss; c <= se; ++c) {
+          int& bit = known[size_t(members[k])][c];
+          if (ah == 0 ? bit != -1 : bit != int(ah)) return false;
+          bit = int(al);
+        }
+      const size_t end = entropyEnd(d, i + 2 + length, size);
+      if (end >= size) return false;  // no marker after the data: cut short
+      if (out.pieces.empty() && out.headerEnd == 0) out.headerEnd = i;
+      out.pieces.push_back({i, end, dc ? -1 : members[0]});
+      i = end;
+      continue;
+    } else if (out.headerEnd != 0) {
+      out.pieces.push_back({i, i + 2 + length, -1});  // tables between scans
+    }
+    i += 2 + length;
+  }
+  if (!frame || out.pieces.empty()) return false;
+  for (const auto& c : known)
+    for (int bit : c)
+      if (bit != 0) return false;
+  return true;
+}
+
+// One decoder's stream: pieces of the file (never copied), read one after another.
+struct Span {
+  const uint8_t* data;
+  size_t size;
+};
+
+std::vector<Span> streamFor(const uint8_t* d, const Structure& s, int stream) {
+  static const uint8_t kEnd[2] = {0xFF, 0xD9};
+  std::vector<Span> out{{d, s.headerEnd}};
+  for (const Piece& p : s.pieces)
+    if (p.stream < 0 || p.stream == stream) out.push_back({d + p.begin, p.end - p.begin});
+  out.push_back({kEnd, sizeof kEnd});
+  return out;
+}
+
+// --- Decoders ----------------------------------------------------------------------------------
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+// Warnings are counted, never printed: any warning sends the file to the ordinary reader.
+void emitMessage(j_common_ptr info, int level) {
+  if (level < 0) ++info->err->num_warnings;
+}
+void outputMessage(j_common_ptr) {}
+
+struct SpanSource {
+  jpeg_source_mgr pub;
+  const std::vector<Span>* spans;
+  size_t next;
+};
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info) {
+  auto* src = reinterpret_cast<SpanSource*>(info->src);
+  // Past the end marker there is nothing: the decoder suspends, and the file goes to the ordinary reader.
+  while (src->next < src->spans->size()) {
+    const Span& s = (*src->spans)[src->next++];
+    if (s.size == 0) continue;
+    src->pub.next_input_byte = s.data;
+    src->pub.bytes_in_buffer = s.size;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void skipInput(j_decompress_ptr info, long count) {
+  auto* src = reinterpret_cast<SpanSource*>(info->src);
+  while (count > 0) {
+    if (src->pub.bytes_in_buffer == 0 && !fillInput(info)) return;
+    const size_t n = std::min(size_t(count), src->pub.bytes_in_buffer);
+    src->pub.next_input_byte += n;
+    src->pub.bytes_in_buffer -= n;
+    count -= long(n);
+  }
+}
+
+struct Decoder {
+  jpeg_decompress_struct info;
+  ErrorManager err;
+  SpanSource source;
+  bool created = false;
+  std::vector<Span> stream;
+  jvirt_barray_ptr* coefficients = nullptr;
+
+  Decoder() {
+    std::memset(&info, 0, sizeof info);
+    info.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    err.pub.emit_message = emitMessage;
+    err.pub.output_message = outputMessage;
+  }
+  ~Decoder() { destroy(); }
+  void destroy() {
+    if (created) jpeg_destroy_decompress(&info);
+    created = false;
+  }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+};
+
+// The functions below call setjmp: no object with a destructor lives in them.
+
+// Reads the whole stream into the decoder's coefficient buffers (buffered-image mode, so the
+// buffers stay open for the copy and the output pass that follow).
+bool absorb(Decoder* d) {
+  if (setjmp(d->err.jump)) return false;
+  jpeg_create_decompress(&d->info);
+  d->created = true;
+  d->source.pub.init_source = initSource;
+  d->source.pub.fill_input_buffer = fillInput;
+  d->source.pub.skip_input_data = skipInput;
+  d->source.pub.resync_to_restart = jpeg_resync_to_restart;
+  d->source.pub.term_source = termSource;
+  d->source.pub.next_input_byte = nullptr;
+  d->source.pub.bytes_in_buffer = 0;
+  d->source.spans = &d->stream;
+  d->source.next = 0;
+  d->info.src = &d->source.pub;
+  if (jpeg_read_header(&d->info, TRUE) != JPEG_HEADER_OK) return false;
+  if (!d->info.progressive_mode || d->info.num_components != kComponents || d->info.data_precision != 8 ||
+      (d->info.jpeg_color_space != JCS_YCbCr && d->info.jpeg_color_space != JCS_RGB))
+    return false;
+  d->info.out_color_space = JCS_RGB;
+  d->info.buffered_image = TRUE;
+  // With every coefficient complete ordinary reading smooths nothing; the first decoder lacks the
+  // others' coefficients until they are copied in, and must not smooth them meanwhile.
+  d->info.do_block_smoothing = FALSE;
+  if (!jpeg_start_decompress(&d->info)) return false;
+  for (;;) {
+    const int r = jpeg_consume_input(&d->info);
+    if (r == JPEG_REACHED_EOI) break;
+    if (r == JPEG_SUSPENDED) return false;
+  }
+  d->coefficients = jpeg_read_coefficients(&d->info);
+  return d->coefficients && d->err.pub.num_warnings == 0;
+}
+
+// The block rows of one component's coefficients, for copying from another thread.
+bool blockRows(Decoder* d, int component, std::vector<JBLOCKROW>* rows) {
+  if (setjmp(d->err.jump)) return false;
+  const jpeg_component_info& info = d->info.comp_info[component];
+  for (JDIMENSION row = 0; row < info.height_in_blocks; ++row)
+    rows->push_back(d->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d->info),
+                                                   d->coefficients[component], row, 1, FALSE)[0]);
+  return true;
+}
+
+bool putBlockRows(Decoder* d, int component, const std::vector<JBLOCKROW>& rows) {
+  if (setjmp(d->err.jump)) return false;
+  const jpeg_component_info& info = d->info.comp_info[component];
+  if (rows.size() != info.height_in_blocks) return false;
+  for (JDIMENSION row = 0; row < info.height_in_blocks; ++row) {
+    JBLOCKARRAY into = d->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d->info),
+                                                       d->coefficients[component], row, 1, TRUE);
+    std::memcpy(into[0], rows[row], size_t(info.width_in_blocks) * sizeof(JBLOCK));
+  }
+  return true;
+}
+
+bool sameBlocks(const Decoder& a, const Decoder& b, int component) {
+  return a.info.comp_info[component].width_in_blocks == b.info.comp_info[component].width_in_blocks &&
+         a.info.comp_info[component].height_in_blocks == b.info.comp_info[component].height_in_blocks;
+}
+
+// Makes rows [from, to) of the pixels from the decoder's (complete) coefficients.
+bool outputRows(Decoder* d, uint8_t* rgb, int64_t bytesPerRow, JDIMENSION from, JDIMENSION to) {
+  if (setjmp(d->err.jump)) return false;
+  if (!jpeg_start_output(&d->info, d->info.input_scan_number)) return false;
+  if (from > 0 && jpeg_skip_scanlines(&d->info, from) != from) return false;
+  JSAMPROW rows[16];
+  while (d->info.output_scanline < to) {
+    const JDIMENSION first = d->info.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(16, to - first);
+    for (JDIMENSION k = 0; k < n; ++k) rows[k] = rgb + int64_t(first + k) * bytesPerRow;
+    if (jpeg_read_scanlines(&d->info, rows, n) == 0) return false;
+  }
+  return d->err.pub.num_warnings == 0;
+}
+
+// Runs job(c) for every component, the first on this thread and the others on threads of their
+// own (one after another where no thread can be started); answers whether every job succeeded.
+template <class Job>
+bool forEachComponent(const Job& job) {
+  bool ok[kComponents] = {};
+  std::vector<std::thread> threads;
+  for (int c = 1; c < kComponents; ++c) {
+    try {
+      threads.emplace_back([&ok, &job, c] { ok[c] = job(c); });
+    } catch (const std::system_error&) {
+      ok[c] = job(c);
+    }
+  }
+  ok[0] = job(0);
+  for (std::thread& t : threads) t.join();
+  return std::all_of(ok, ok + kComponents, [](bool b) { return b; });
+}
+
+}  // namespace
+
+std::vector<uint8_t> progressiveJPEGHead(const uint8_t* data, size_t size) {
+  Structure structure;
+  if (!data || !parse(data, size, structure)) return {};
+  // The markers before the first scan, the frame made sequential, and one empty scan of all three
+  // components: a reader opening this reads every marker and decodes nothing.
+  std::vector<uint8_t> head(data, data + structure.headerEnd);
+  head[structure.frameAt + 1] = 0xC1;
+  const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x0C, 0x03, structure.ids[0], 0x00, structure.ids[1], 0x00,
+                          structure.ids[2], 0x00, 0x00, 0x3F, 0x00};
+  head.insert(head.end(), scan, scan + sizeof scan);
+  head.push_back(0xFF);
+  head.push_back(0xD9);
+  return head;
+}
+
+bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rgb, int64_t width, int64_t height,
+                                   int64_t bytesPerRow) {
+  if (!data || !rgb || width <= 0 || height <= 0 || bytesPerRow < width * 3) return false;
+  Structure structure;
+  if (!parse(data, size, structure)) return false;
+  Decoder decoders[kComponents];
+  for (int c = 0; c < kComponents; ++c) decoders[c].stream = streamFor(data, structure, c);
+
+  // Each decoder absorbs its own stream.
+  if (!forEachComponent([&decoders](int c) { return absorb(&decoders[c]); })) return false;
+  Decoder& first = decoders[0];
+  if (int64_t(first.info.output_width) != width || int64_t(first.info.output_height) != height ||
+      first.info.out_color_components != 3)
+    return false;
+  // The first decoder takes the others' components; then each other decoder copies the rest from
+  // it, through row pointers gathered here (the first's libjpeg calls stay on this thread).
+  for (int c = 1; c < kComponents; ++c) {
+    std::vector<JBLOCKROW> rows;
+    if (!sameBlocks(first, decoders[c], c) || !blockRows(&decoders[c], c, &rows) || !putBlockRows(&first, c, rows))
+      return false;
+  }
+  std::vector<JBLOCKROW> rowsOf[kComponents];
+  for (int c = 0; c < kComponents; ++c)
+    if (!blockRows(&first, c, &rowsOf[c])) return false;
+  const bool copied = forEachComponent([&](int k) {
+    for (int c = 0; c < kComponents && k > 0; ++c)
+      if (c != k && !putBlockRows(&decoders[k], c, rowsOf[c])) return false;
+    return true;
+  });
+  if (!copied) return false;
+  // Each decoder makes a third of the rows, whole rows of blocks apiece where it can, and frees its
+  // memory on its own thread.
+  const JDIMENSION rows = first.info.output_height;
+  const JDIMENSION unit = JDIMENSION(first.info.max_v_samp_factor) * DCTSIZE;
+  JDIMENSION bands[kComponents + 1] = {};
+  for (int k = 1; k < kComponents; ++k) bands[k] = std::min(rows, (rows * JDIMENSION(k) / kComponents) / unit * unit);
+  bands[kComponents] = rows;
+  return forEachComponent([&](int k) {
+    Decoder* d = &decoders[k];
+    const bool ok = outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
+    d->destroy();
+    return ok;
+  });
+}
