@@ -1,5 +1,5 @@
 // Pixel grouping as a two-level radix sort: bands of rows scatter each pixel's location and sort
-// key into 4096 buckets (stable, so locations stay ascending), each bucket is then sorted in cache.
+// key into 2048 buckets (stable, so locations stay ascending), each bucket is then sorted in cache.
 #include "LWPixelGrouping.h"
 
 #include "BitmapImageRep+PixelAccess.h"
