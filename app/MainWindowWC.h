@@ -91,6 +91,8 @@ class MainWindowWC : public QObject {
   void imageLoaded();
   void imageProcessed(std::shared_ptr<BitmapImageRep> result);
   bool isSpinning() const;
+  // The spinner turns until the next result (while the document's file is read, say).
+  void startProgressIndicator();
   bool resultBarEnabled() const;
   bool sourceBarEnabled() const;
 
