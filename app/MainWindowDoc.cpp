@@ -122,6 +122,7 @@ bool MainWindowDoc::readFromFile(const QString& path, const QString&, DocError* 
 
 void MainWindowDoc::readFromFileInBackground(const QString& path, const QString&, ReadFinished finished) {
   openingFile_ = true;
+  if (windowController_) windowController_->startProgressIndicator();
   reads_.start([this, path, finished] {
     const DocumentImages read = readDocumentImagesFromFile(path);
     return [this, path, finished, read] {

@@ -338,6 +338,8 @@ TEST_F(Application, FilesOpenInTheBackground) {
   controller->openDocuments({path("junk.jpg"), path("beach.png"), path("grey.png"), path("missing.png")},
                             [&](int n) { opened = n; });
   ASSERT_EQ(controller->documents().size(), 3);  // the missing file has no window
+  for (Document* d : controller->documents())  // each window spins while its file is read
+    EXPECT_TRUE(qobject_cast<MainWindowDoc*>(d)->windowController()->isSpinning());
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 20000));
   EXPECT_EQ(*opened, 1);
   settle();
