@@ -417,7 +417,8 @@ void MainWindowWC::applyHeightHints() {
 }
 
 void MainWindowWC::snapShownHeight() {
-  if (!window_->isVisible()) return;
+  // A maximised or full-screen window takes the screen's height, snapped or not.
+  if (!window_->isVisible() || window_->isMaximized() || window_->isFullScreen()) return;
   // The first height comes from us, not from the user: snap it once the menu bar has its height.
   window_->layout()->activate();
   applyHeightHints();

@@ -1,6 +1,7 @@
 // The application's own speed and memory: start to the first window shown, opening the 17.9-
 // megapixel photograph to its first result in the window, and the peak memory with that
 // photograph open, shifted and a mask painted. Offscreen; the photograph from bench/fetch-photos.
+#include "DecoderProcess.h"
 #include "DocumentController.h"
 #include "MainWindowDoc.h"
 #include "MainWindowWC.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);  // as the program does
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  prepareImageDecoder();  // as the program does: helpers load their libraries while it starts
   QStandardPaths::setTestModeEnabled(true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

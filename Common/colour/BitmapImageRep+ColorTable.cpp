@@ -151,7 +151,7 @@ inline void addToBand(LChSpectrumBand& b, const color_table_lch_entry_info& e, d
 }
 
 // Adds the entries whose band lies in [lo, hi) to their bands, in table order (each band's means
-// are running means, so the order is part of the result). bandOf, when given, holds each
+// are running means, so the order shows in the result). bandOf, when given, holds each
 // entry's band (kNoBand: left out).
 constexpr uint16_t kNoBand = 0xFFFF;
 void accumulateBands(const color_table_lch_entry_info* colors, uint64_t count, bool radians, int lo, int hi,
@@ -182,7 +182,7 @@ enum class BuildFailure : int { None, Sort, Runs, Entries };
 //   stage: the entries placed into their hue buckets;
 //   order: each hue bucket sorted in cache, each colour given its entry's index, each entry its
 //          spectrum band;
-//   finish: the spectrum's bands summed in pieces of about equal work, and every pixel given its
+//   finish: the spectrum's bands summed in groups of bands of about equal work, and every pixel given its
 //          entry's index, slice by slice of the locations.
 // Nothing depends on which thread takes which item, so every team size gives the same table.
 class TableBuild {
@@ -294,13 +294,13 @@ class TableBuild {
         while (take(&item, kHueBuckets)) orderHueBucket(item, t, keys, entries);
         break;
       case Finish: {
-        // The pieces of the spectrum (the longer items) first, then the slices of the index.
-        const uint32_t pieces = skipSpectrum_ ? 0 : workers_;
-        while (take(&item, pieces + LWPixelGrouping::kSlices)) {
-          if (item < pieces)
+        // The spectrum's groups of bands (the longer items) first, then the slices of the index.
+        const uint32_t groups = skipSpectrum_ ? 0 : workers_;
+        while (take(&item, groups + LWPixelGrouping::kSlices)) {
+          if (item < groups)
             sumBands(bandRanges_[item], bandRanges_[item + 1]);
           else
-            grouping_.indexSlice(item - pieces, index_);
+            grouping_.indexSlice(item - groups, index_);
         }
         break;
       }
@@ -412,7 +412,7 @@ class TableBuild {
         break;
       case Order: {
         if (skipSpectrum_) break;
-        // Pieces of consecutive bands, each with about an equal share of the entries.
+        // Groups of consecutive bands, each with about an equal share of the entries.
         uint64_t total = 0;
         std::vector<uint64_t> perBand(kLChSpectrumBandCount, 0);
         for (unsigned t = 0; t < workers_; ++t)
@@ -420,12 +420,12 @@ class TableBuild {
         for (uint64_t c : perBand) total += c;
         bandRanges_[0] = 0;
         uint64_t sum = 0;
-        unsigned piece = 1;
-        for (uint32_t b = 0; b < kLChSpectrumBandCount && piece < workers_; ++b) {
+        unsigned group = 1;
+        for (uint32_t b = 0; b < kLChSpectrumBandCount && group < workers_; ++b) {
           sum += perBand[b];
-          while (piece < workers_ && sum * workers_ >= total * piece) bandRanges_[piece++] = int(b + 1);
+          while (group < workers_ && sum * workers_ >= total * group) bandRanges_[group++] = int(b + 1);
         }
-        while (piece <= workers_) bandRanges_[piece++] = int(kLChSpectrumBandCount);
+        while (group <= workers_) bandRanges_[group++] = int(kLChSpectrumBandCount);
         spectrum_ = std::make_shared<std::vector<LChSpectrumBand>>(kLChSpectrumBandCount, LChSpectrumBand{});
         break;
       }
@@ -447,7 +447,7 @@ class TableBuild {
   LWLargeBuffer<uint16_t> bandOf_;                       // each entry's spectrum band
   std::vector<std::pair<uint16_t, uint16_t>> hueBands_;  // kHueBuckets: their lowest and highest band
   std::vector<uint32_t> bandCount_;                      // (threads x bands)
-  std::vector<int> bandRanges_;                          // threads + 1: the pieces of the bands
+  std::vector<int> bandRanges_;                          // threads + 1: the groups of bands
   std::shared_ptr<std::vector<LChSpectrumBand>> spectrum_;
   bool skipSpectrum_ = false;
   std::atomic<uint32_t> next_{0};

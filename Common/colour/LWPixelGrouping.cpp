@@ -1,5 +1,5 @@
 // Pixel grouping as a two-level radix sort: bands of rows scatter each pixel's location and sort
-// key into 4096 buckets (stable, so locations stay ascending), each bucket is then sorted in cache.
+// key into 2048 buckets (stable, so locations stay ascending), each bucket is then sorted in cache.
 #include "LWPixelGrouping.h"
 
 #include "BitmapImageRep+PixelAccess.h"
@@ -100,14 +100,15 @@ void LWPixelGrouping::scatterBand(unsigned band, Scratch& scratch) {
   uint32_t* locations = locations_;
   uint32_t* keys = sortKeys_;
 #if defined(__SSE2__)
-  // Each bucket's values are gathered in a line of the thread's own and written out a whole cache
-  // line at a time, past the caches: no line of the arrays is read in just to be overwritten. The
-  // band's part of a bucket rarely starts or ends on a line: those lines are stored as usual.
+  // Each bucket's (key, location) pairs are gathered in lines of the thread's own and written out a
+  // whole cache line of locations and one of keys at a time, past the caches: no line of the arrays
+  // is read in just to be overwritten. The band's share of a bucket rarely starts or ends on a
+  // line: those lines are stored as usual.
   if (reinterpret_cast<uintptr_t>(locations) % 64 == 0 && reinterpret_cast<uintptr_t>(keys) % 64 == 0) {
     if (!scratch.lines) scratch.lines.reset(new (std::nothrow) Scratch::Lines[kBuckets]);
     if (!scratch.starts) scratch.starts.reset(new (std::nothrow) uint32_t[kBuckets]);
     if (scratch.lines && scratch.starts) {
-      // (sort key, location) pairs, 16 a bucket: one store a pixel.
+      // 16 pairs a bucket: one store a pixel.
       Scratch::Lines* lines = scratch.lines.get();
       uint32_t* starts = scratch.starts.get();
       std::copy(next, next + kBuckets, starts);

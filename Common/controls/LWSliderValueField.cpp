@@ -58,9 +58,10 @@ void LWSliderValueField::commit() {
   }
   value_ = *v;
   propagateValue(this, *v, QStringLiteral("value"));
-  // Whatever the slider made of it (wrapped) comes back through the binding; show the own value
-  // meanwhile when nothing is bound.
-  if (!infoForBinding(this, QStringLiteral("value"))) setText(textForDegrees(value_));
+  // Whatever the slider made of it (wrapped) comes back through the binding; until then, and when
+  // the slider kept it as it was (nothing comes back), the typed value is shown the usual way.
+  setText(textForDegrees(value_));
+  setModified(false);
 }
 
 bool LWSliderValueField::step(double turns) {

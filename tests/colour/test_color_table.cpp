@@ -385,7 +385,7 @@ TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
         EXPECT_EQ(0, std::memcmp(t.colors, one.colors, one.count * sizeof(color_table_lch_entry_info))) << workers;
         EXPECT_EQ(0, std::memcmp(t.locations, one.locations, 640 * 300 * sizeof(uint32_t))) << workers;
         EXPECT_EQ(0, std::memcmp(t.entryOfPixel, one.entryOfPixel, 640 * 300 * sizeof(uint32_t))) << workers;
-        // The builder's threads sum the spectrum in pieces of bands; one pass over the entries
+        // The builder's threads sum the spectrum in groups of bands; one pass over the entries
         // in table order (a copy of the table without the builder's storage) must agree bit for bit.
         LChColorTable bare = t;
         bare.storage.reset();

@@ -408,6 +408,9 @@ TEST(CircularSlider, RingFieldTakesDegreesAndArrowKeys) {
     field->setModified(true);
     emit field->editingFinished();
     EXPECT_NEAR(ring.middleValue() * 360, c.degrees.value_or(36.0), 1e-9) << c.text;
+    // What was typed gives way to the value shown the usual way, with its degree sign.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(field->text(), LWSliderValueField::textForDegrees(ring.middleValue() * 360)) << c.text;
   }
   // A huge finite value wraps at once.
   field->setText("1e300");

@@ -5,7 +5,7 @@
 #   xvfb_end_to_end.sh TINTAMAR
 set -euo pipefail
 app=$(realpath "$1")
-for tool in Xvfb xdotool tiffinfo oiiotool; do
+for tool in Xvfb xdotool xprop tiffinfo oiiotool; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/bootstrap installs it)" >&2; exit 1; }
 done
 
@@ -59,6 +59,14 @@ done
 xdotool getwindowname "$window" | grep -q '\*' || fail "no result shown: $(xdotool getwindowname "$window")"
 xdotool windowfocus --sync "$window"
 sleep 0.3
+
+# The window manager is asked to keep the panes on snapped heights: an even height step, and a
+# base that leaves 24 plus an even number under the menu bar.
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+grep -q 'resize increment: 1 by 2' <<<"$hints" || fail "no height increment: $hints"
+base=$(sed -n 's/.*base size: 0 by \([0-9]*\).*/\1/p' <<<"$hints")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[[ -n $base ]] && (((HEIGHT - base) % 2 == 0)) || fail "height $HEIGHT off the hinted steps: $hints"
 
 # "i": the eyedropper; a click in the green quadrant (top right of the upper pane).
 eval "$(xdotool getwindowgeometry --shell "$window")"

@@ -82,8 +82,10 @@ struct Shape {
 }  // namespace
 
 TEST(ProgressiveJPEG, SamePixelsAsOrdinaryReading) {
+  // Tall ones are made in three bands of rows: their seams are checked too.
   const Shape shapes[] = {{64, 48, "4:2:0"}, {37, 23, "4:2:0"}, {130, 67, "4:2:2"}, {41, 90, "4:4:4"},
-                          {1, 1, "4:2:0"},   {17, 200, "4:2:2"}, {250, 9, "4:4:4"}};
+                          {1, 1, "4:2:0"},   {17, 200, "4:2:2"}, {250, 9, "4:4:4"}, {90, 131, "4:2:0"},
+                          {33, 77, "4:4:4"}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " " + s.subsampling);
     const std::vector<uint8_t> file = encodeJPEG(s.w, s.h, s.subsampling, true);
