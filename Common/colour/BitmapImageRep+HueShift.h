@@ -45,9 +45,9 @@ enum class HueShiftTableWrites {
   ByEntry,    // each worker writes every pixel of the colours it claims
   ByPixel,    // each worker writes its band of the image in pixel order, through the table's
               // index of each pixel's entry (by entry when the table has none)
-  Patches,    // pieces of the image copied, then in each only the pixels whose colour changed
-              // rewritten, found by their bytes (in other layouts, without the table's index, or
-              // in the mask displays: as Automatic would write without it)
+  Patches,    // chunks of the image copied, then in each only the pixels whose colour changed
+              // rewritten (planar layouts, a table without its index and the mask displays: bands,
+              // or by entry)
 };
 
 // For tests and benchmarks.

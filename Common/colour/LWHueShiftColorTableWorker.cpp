@@ -63,9 +63,9 @@ void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w
   if (w == HueShiftTableWrites::Patches) {
     if (s->patchable) {
       s->changeMarks.reset(new (std::nothrow) std::atomic<uint64_t>[(s->pixels + 63) / 64]());
-      s->pieces.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());
+      s->chunks.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());
     }
-    if (!s->changeMarks || !s->pieces) w = HueShiftTableWrites::Bands;
+    if (!s->changeMarks || !s->chunks) w = HueShiftTableWrites::Bands;
   }
   // Nothing to copy: only the changed pixels are written.
   if (!s->copySource && w == HueShiftTableWrites::Bands) w = HueShiftTableWrites::ByEntry;
@@ -73,7 +73,7 @@ void LWChooseHueShiftTableWrites(HueShiftTableSchedule* s, HueShiftTableWrites w
   if (w == HueShiftTableWrites::ByPixel) {
     s->pixelWords.reset(new (std::nothrow) uint32_t[s->count]);
     if (!s->pixelWords) w = HueShiftTableWrites::ByEntry;
-    s->pieces.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());  // none: each keeps to its band
+    s->chunks.reset(new (std::nothrow) std::atomic<uint64_t>[s->workers]());  // none: each keeps to its band
   }
   if (w == HueShiftTableWrites::Bands) {
     s->bandEnds.reset(new (std::nothrow) uint32_t[s->count * s->workers]);

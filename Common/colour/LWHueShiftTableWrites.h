@@ -148,7 +148,7 @@ void writeEntries(HueShiftThreadArgs* args);
 void computePixelWords(HueShiftThreadArgs* args);
 void writeRows(HueShiftThreadArgs* args);
 // Patches (LWHueShiftWritePatches.cpp): the entries the range can select, with the pixels of the
-// changed ones marked, then the pieces of the image copied and their marked pixels rewritten.
+// changed ones marked, then the chunks of the image copied and their marked pixels rewritten.
 void computePatchEntries(HueShiftThreadArgs* args);
 void writePatches(HueShiftThreadArgs* args);
 

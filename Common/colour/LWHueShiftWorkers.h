@@ -59,7 +59,7 @@ struct HueShiftTablePhaseEnd {
 // each changed entry's pixels fall into the workers' bands, then each worker copies and writes its
 // own band), by entry (entries claimed in chunks, each computed and written to all its pixels) or
 // by pixel (the entries' colours, then the bands written in pixel order through the table's
-// index, in pieces that a worker done with its own band takes from the others').
+// index, in chunks that a worker done with its own band takes from the others').
 struct HueShiftTableSchedule {
   explicit HueShiftTableSchedule(uint64_t n) : workers(n), phase(std::ptrdiff_t(n), HueShiftTablePhaseEnd{this}) {}
 
@@ -106,8 +106,8 @@ struct HueShiftTableSchedule {
 
   // --- Shared counters, updated atomically by every worker. ---
   std::atomic<bool> anyInvalid{false};
-  // By pixel: per band, the pieces of it claimed so far.
-  std::unique_ptr<std::atomic<uint64_t>[]> pieces;
+  // By pixel and patches: per band, the chunks of it claimed so far.
+  std::unique_ptr<std::atomic<uint64_t>[]> chunks;
   std::atomic<uint64_t> nextEntry{0};
   std::atomic<uint64_t> nextSample{0};
   std::atomic<uint64_t> nextWrite{0};

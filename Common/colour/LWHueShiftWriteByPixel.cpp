@@ -152,12 +152,12 @@ void writePixels(const HueShiftTableSchedule& s, const HueShiftThreadArgs* args,
 
 }  // namespace
 
-// By pixel, step two: the bands of bands, each split into pieces claimed in order. A worker
+// By pixel, step two: the bands of bands, each split into chunks claimed in order. A worker
 // starts with its own band (its own pages of a new destination) and then takes what is left of
 // the others', so one held up by the machine's other work delays nobody. In other layouts each
 // worker copies its band whole first and keeps to it. A new destination gets the source's bytes
 // wherever nothing else is written.
-constexpr uint64_t kPixelsPerPiece = 32768;
+constexpr uint64_t kPixelsPerChunk = 32768;
 void writeRows(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const PixelManipulationOffsets& src = args->source;
@@ -166,7 +166,7 @@ void writeRows(HueShiftThreadArgs* args) {
   const uint64_t b = args->index, bpp = uint64_t(src.bytesPerPixel);
   const bool plain = t.packed && !src.isPlanar && bpp == (t.hasAlpha ? 4u : 3u);
   auto band = [&s](uint64_t i) { return std::pair<uint64_t, uint64_t>(s.pixels * i / s.workers, s.pixels * (i + 1) / s.workers); };
-  if (!plain || !s.pieces) {
+  if (!plain || !s.chunks) {
     if (!plain && s.copySource) {
       // Bytes other than the colour's: the band copied whole first, as bands does.
       const uint64_t lo = s.bandStart[b], hi = s.bandStart[b + 1];
@@ -184,9 +184,9 @@ void writeRows(HueShiftThreadArgs* args) {
     const uint64_t i = (b + k) % s.workers;
     const auto [p0, p1] = band(i);
     for (;;) {
-      const uint64_t q0 = p0 + s.pieces[i].fetch_add(1, std::memory_order_relaxed) * kPixelsPerPiece;
+      const uint64_t q0 = p0 + s.chunks[i].fetch_add(1, std::memory_order_relaxed) * kPixelsPerChunk;
       if (q0 >= p1) break;
-      writePixels(s, args, t, true, q0, std::min(p1, q0 + kPixelsPerPiece));
+      writePixels(s, args, t, true, q0, std::min(p1, q0 + kPixelsPerChunk));
     }
   }
 }

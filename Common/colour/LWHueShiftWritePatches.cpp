@@ -1,5 +1,5 @@
 // Patches, one way of writing an 8-bit shift when few pixels change: the pixels of the changed
-// colours marked, then each piece of the image copied and its marked pixels rewritten in cache.
+// colours marked, then each chunk of the image copied and its marked pixels rewritten in cache.
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -108,14 +108,14 @@ void computePatchEntries(HueShiftThreadArgs* args) {
   }
 }
 
-// Patches, step two: the bands split into pieces claimed in order, a worker's own band first
+// Patches, step two: the bands split into chunks claimed in order, a worker's own band first
 // (its own pages of a new destination), then what is left of the others'. Each row's part of a
-// piece is copied (with the bytes after its last pixel), then its marked pixels are rewritten.
+// chunk is copied (with the bytes after its last pixel), then its marked pixels are rewritten.
 constexpr uint64_t kPatchPixels = 16384;
 void writePatches(HueShiftThreadArgs* args) {
   HueShiftTableSchedule& s = *args->table;
   const PixelManipulationOffsets& src = args->source;
-  // The piece is copied first, so a masked pixel's old bytes are already in the destination.
+  // The chunk is copied first, so a masked pixel's old bytes are already in the destination.
   const WriteTarget t = makeTarget(src, args->destination, args->mask);
   const bool copy = s.copySource && t.data != src.bitmapData;
   const uint64_t W = t.pixelsWide, bpr = t.bytesPerRow, bpp = uint64_t(src.bytesPerPixel), used = W * bpp;
@@ -123,7 +123,7 @@ void writePatches(HueShiftThreadArgs* args) {
     const uint64_t i = (args->index + k) % s.workers;
     const uint64_t p0 = s.pixels * i / s.workers, p1 = s.pixels * (i + 1) / s.workers;
     for (;;) {
-      const uint64_t q0 = p0 + s.pieces[i].fetch_add(1, std::memory_order_relaxed) * kPatchPixels;
+      const uint64_t q0 = p0 + s.chunks[i].fetch_add(1, std::memory_order_relaxed) * kPatchPixels;
       if (q0 >= p1) break;
       const uint64_t q1 = std::min(p1, q0 + kPatchPixels);
       for (uint64_t p = q0; p < q1;) {
