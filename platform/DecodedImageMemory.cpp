@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -133,11 +135,17 @@ std::shared_ptr<BitmapImageRep> SharedPixelStore::create(const BitmapImageRep::L
     return nullptr;
   }
   if (reserve) reserve(mapped);
-  // MAP_POPULATE: the pages are made in one go, not one fault at a time while decoding.
-  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, off_t(next_));
+  void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(next_));
   if (p == MAP_FAILED) {
     if (error) *error = "Out of memory for the image's pixels.";
     return nullptr;
+  }
+  // The pages are made in one go on a thread of their own while the decoding starts, not one
+  // fault at a time under the decoder (populating writes nothing: decoded rows stay as written).
+  try {
+    std::thread([p, mapped] { ::madvise(p, mapped, MADV_POPULATE_WRITE); }).detach();
+  } catch (const std::system_error&) {
+    ::madvise(p, mapped, MADV_POPULATE_WRITE);
   }
   auto rep = BitmapImageRep::createMapped(l, std::move(space), static_cast<uint8_t*>(p), mapped, error);
   if (!rep) return nullptr;
