@@ -13,10 +13,6 @@
 
 namespace {
 
-// How near (in the value's own units, relative above 1) a value may come to an edge of the
-// shift before the one-pixel way decides it: far wider than the lanes' rounding, which is a
-// few ulps.
-constexpr double kEdge = 1e-9;
 // How much wider than the hue range the sector of the early test is, in radians: far wider than
 // the rounding of the sector's arithmetic for any colour of chroma 0.01 or more.
 constexpr double kSectorMargin = 1e-6;
@@ -100,6 +96,8 @@ bool LWMakeRowLanes(LWRowLanes* l, const HueShiftParameters& p, const LWHueShift
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+#include "LWHueShiftLaneMath.h"
+
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
 // The same roundings as the one-colour functions, which run without fused multiply-adds.
@@ -108,129 +106,11 @@ bool LWMakeRowLanes(LWRowLanes* l, const HueShiftParameters& p, const LWHueShift
 extern "C" {
 __m256d _ZGVdN4v_cbrt(__m256d);
 __m256d _ZGVdN4vv_atan2(__m256d, __m256d);
-__m256d _ZGVdN4vv_pow(__m256d, __m256d);
-__m256d _ZGVdN4vv_hypot(__m256d, __m256d);
-__m256d _ZGVdN4v_sin(__m256d);
-__m256d _ZGVdN4v_cos(__m256d);
 }
 
 namespace {
 
-using V = __m256d;
-
-inline V splat(double v) { return _mm256_set1_pd(v); }
-inline V vand(V a, V b) { return _mm256_and_pd(a, b); }
-inline V vor(V a, V b) { return _mm256_or_pd(a, b); }
-inline V vnot(V a) { return _mm256_xor_pd(a, _mm256_castsi256_pd(_mm256_set1_epi64x(-1))); }
-// m ? a : b, m all ones or all zeros per lane.
-inline V pick(V m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
-inline V lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-inline V le(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-inline V gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-inline V ge(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-inline V eq(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
-inline V vmin(V a, V b) { return _mm256_min_pd(a, b); }
-inline V vmax(V a, V b) { return _mm256_max_pd(a, b); }
-inline V vabs(V a) { return _mm256_andnot_pd(splat(-0.0), a); }
-inline bool any(V m) { return _mm256_movemask_pd(m) != 0; }
-inline V vfloor(V a) { return _mm256_floor_pd(a); }
-inline V vceil(V a) { return _mm256_ceil_pd(a); }
-// std::max(a, b) and std::min(a, b) as the one-colour functions write them: b only when a < b
-// (or b < a), so a NaN a is kept.
-inline V stdMax(V a, V b) { return pick(lt(a, b), b, a); }
-// LWClampInPlace: NaN becomes 0, then lo and hi.
-inline V clampLikeScalar(V x, V lo, V hi) {
-  x = pick(eq(x, x), x, splat(0.0));
-  x = pick(lt(x, lo), lo, x);
-  return pick(gt(x, hi), hi, x);
-}
-// Near a (relatively above 1).
-inline V near(V x, double a) { return le(vabs(x - splat(a)), splat(kEdge * std::max(1.0, std::fabs(a)))); }
-
-// Four doubles of table t at the lanes' indices i (each within the table).
-inline V lookup(const double* t, const int i[4], int stride, int offset) {
-  return _mm256_setr_pd(t[i[0] * stride + offset], t[i[1] * stride + offset], t[i[2] * stride + offset],
-                        t[i[3] * stride + offset]);
-}
-inline void toInts(V v, int out[4]) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(v)); }
-
-// moveHueTowardRange of the one-colour functions, lane by lane.
-V moveHue(V h, const double b[4], double period) {
-  const V lf = splat(b[0]), lo = splat(b[1]), up = splat(b[2]), uf = splat(b[3]), P = splat(period), one = splat(1.0);
-  const V below = vand(le(h, lf), lt(h, lo));
-  const V above = vand(vnot(below), vand(ge(h, uf), gt(h, up)));
-  V out = h;
-  if (any(below)) {
-    V k = vmin(vfloor((lf - h) / P) + one, vceil((lo - h) / P));
-    k = pick(ge(k, one), k, one);
-    const V v1 = h + (k - one) * P, v2 = h + k * P;
-    const V back = vand(gt(k, one), vor(gt(v1, lf), ge(v1, lo)));
-    k = pick(back, k - one, pick(vor(gt(v2, lf), ge(v2, lo)), k, k + one));
-    out = pick(below, h + k * P, out);
-  }
-  if (any(above)) {
-    V k = vmin(vfloor((h - uf) / P) + one, vceil((h - up) / P));
-    k = pick(ge(k, one), k, one);
-    const V v1 = h - (k - one) * P, v2 = h - k * P;
-    const V back = vand(gt(k, one), vor(lt(v1, uf), le(v1, up)));
-    k = pick(back, k - one, pick(vor(lt(v2, uf), le(v2, up)), k, k + one));
-    out = pick(above, h - k * P, out);
-  }
-  return out;
-}
-
-// rangeFactor: 1 inside, the ramps, 0 elsewhere; *inner: inside, *lower: on the lower ramp.
-V rangeFactor(V x, const double b[4], V* inside = nullptr, V* lower = nullptr) {
-  const V lf = splat(b[0]), lo = splat(b[1]), up = splat(b[2]), uf = splat(b[3]);
-  const V in = vand(le(lo, x), le(x, up));
-  const V lr = vand(lt(lf, x), lt(x, lo));
-  const V ur = vand(lt(up, x), lt(x, uf));
-  V f = pick(ur, (uf - x) / (uf - up), splat(0.0));
-  f = pick(lr, (x - lf) / (lo - lf), f);
-  f = pick(in, splat(1.0), f);
-  if (inside) *inside = in;
-  if (lower) *lower = lr;
-  return f;
-}
-
-// Lanes whose value lies near a bound where the weight (or the blend's start) jumps.
-V nearEdges(V x, const double b[4], const bool edge[2]) {
-  V m = splat(0.0);
-  if (edge[0]) m = vor(m, near(x, b[1]));
-  if (edge[1]) m = vor(m, near(x, b[2]));
-  return m;
-}
-
-// LWColorGamut::chromaAt at grid place x (finite, in [0, 720)) and lightness L.
-V chromaAt(const LWRowLanes& l, V x, V L) {
-  constexpr int H = LWColorGamut::kHueSteps, S = LWColorGamut::kLightnessSteps;
-  const V valid = vand(gt(L, splat(0.0)), lt(L, splat(100.0)));
-  const V Ls = pick(valid, L, splat(50.0));
-  V i0 = vfloor(x);
-  i0 = pick(ge(i0, splat(H)), splat(0.0), i0);
-  V i1 = vceil(x);
-  i1 = pick(ge(i1, splat(H)), splat(0.0), i1);
-  const V y = splat(2.0) * Ls;
-  const V j0 = vfloor(y);
-  const V j1 = vmin(vceil(y), splat(S - 1));
-  const V zero = vor(vnot(valid), vor(eq(j1, splat(0.0)), ge(j0, splat(S - 1))));
-  const V fl = y - j0, fh = x - vfloor(x);
-  int a0[4], a1[4], b0[4], b1[4];
-  toInts(i0 * splat(S) + j0, a0);
-  toInts(i1 * splat(S) + j0, a1);
-  toInts(i0 * splat(S) + j1, b0);
-  toInts(i1 * splat(S) + j1, b1);
-  const V r0j0 = lookup(l.chromas, a0, 1, 0), r1j0 = lookup(l.chromas, a1, 1, 0);
-  const V r0j1 = lookup(l.chromas, b0, 1, 0), r1j1 = lookup(l.chromas, b1, 1, 0);
-  const V one = splat(1.0);
-  // The one-colour look-up's three cases give the same sums (the missing terms are exact zeros).
-  const V sameHue = eq(i0, i1), sameL = eq(j0, j1);
-  const V both = r0j0 * (one - fh) * (one - fl) + r1j0 * fh * (one - fl) + r0j1 * (one - fh) * fl + r1j1 * fh * fl;
-  const V hueOnly = r0j0 * (one - fh) + r1j0 * fh;
-  const V lOnly = r0j0 * (one - fl) + r0j1 * fl;
-  const V c = pick(sameHue, lOnly, pick(sameL, hueOnly, both));
-  return pick(zero, splat(0.0), c);
-}
+using namespace lw_lanes;
 
 // chromaAt at the target hue, from the weighted rows: the same sums in the same order.
 V chromaAtTarget(const LWRowLanes& l, V L) {
@@ -256,29 +136,6 @@ V chromaAtTarget(const LWRowLanes& l, V L) {
   return pick(zero, splat(0.0), c);
 }
 
-// The curve's encoded output at encoded input x (curveValue); *has: the lanes inside the curve.
-V curveValue(const LWRowLanes& l, V x, V* has) {
-  const V x10 = splat(10.0) * x;
-  V i = vfloor(x10);
-  i = pick(eq(i, splat(10.0)), splat(9.0), i);
-  *has = vand(ge(i, splat(0.0)), le(i, splat(9.0)));
-  const V is = pick(*has, i, splat(0.0));
-  int n[4];
-  toInts(is, n);
-  const V a = lookup(l.curve, n, 1, 0), b = lookup(l.curve, n, 1, 1);
-  return clampLikeScalar(a + (b - a) * (x10 - is), splat(0.0), splat(1.0));
-}
-
-// FastAtan2 of LWColorMath, lane by lane.
-V fastAtan2(V y, V x) {
-  const V ay = vabs(y) + splat(1e-10);
-  const V pos = ge(x, splat(0.0));
-  const V r = pick(pos, (x - ay) / (x + ay), (x + ay) / (ay - x));
-  const V base = pick(pos, splat(0.7853981633974483), splat(2.356194490192345));
-  const V angle = splat(0.1963) * r * r * r - splat(0.9817) * r + base;
-  return pick(lt(y, splat(0.0)), splat(0.0) - angle, angle);
-}
-
 // The 16-bit sample of an encoded value as the pixel writer rounds it; *unsure: lanes so near
 // a rounding edge that a value a few ulps away might round the other way.
 V samples16(V v, V* unsure) {
@@ -293,7 +150,6 @@ V samples16(V v, V* unsure) {
 inline V labF(V t) {
   return pick(gt(t, splat(kLWCIEEpsilon)), _ZGVdN4v_cbrt(t), (splat(kLWCIEKappa) * t + splat(16.0)) / splat(116.0));
 }
-inline V clamp01(V x) { return pick(gt(x, splat(0.0)), pick(lt(x, splat(1.0)), x, splat(1.0)), splat(0.0)); }
 // The exclusion mask's blend (LWBlendColorRecords) from the source's value to the shifted one.
 inline V maskBlend(V M, V src, V dst) {
   const V one = splat(1.0);
@@ -411,7 +267,7 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   } else if (!l.identityCurve) {
     const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
     V has;
-    const V y = curveValue(l, powered, &has);
+    const V y = curveValue(l.curve, powered, &has);
     if (any(has)) {
       const V z = _ZGVdN4vv_pow(y, splat(1.0 / l.gamma));
       L2 = pick(has, L + (splat(100.0) * z - L) * s * w * splat(l.lightnessFactor), L);
@@ -420,7 +276,7 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   L2 = clampLikeScalar(L2, zero, splat(100.0));
 
   // Keep the colour's place relative to the gamut boundary where the new hue allows less chroma.
-  const V chromaHere = chromaAt(l, place, L);
+  const V chromaHere = chromaAt(l.chromas, place, L);
   const V Cold = stdMax(C, chromaHere);
   const V CmaxNew = l.targetFinite ? chromaAtTarget(l, L2) : zero;
   V C2 = pick(lt(CmaxNew, Cold), C * CmaxNew / Cold, C);
