@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LWCIEConversions.h"
 #include "LWColorGamut.h"
 #include "LWColorMath.h"
 
@@ -170,6 +171,49 @@ inline V fastAtan2(V y, V x) {
   const V base = pick(pos, splat(0.7853981633974483), splat(2.356194490192345));
   const V angle = splat(0.1963) * r * r * r - splat(0.9817) * r + base;
   return pick(lt(y, splat(0.0)), splat(0.0) - angle, angle);
+}
+
+// Back from LCh (Luv's or Lab's) to linear RGB through xyzToRgb (row-major), clamped to [0, 1];
+// at the target hue with its cosine and sine, as the one-colour way does. Lanes in skip need no
+// result.
+inline void lchToLinearRgb(V outL, V outC, V outH, V skip, bool lab, double targetHue, double cosTarget,
+                           double sinTarget, const double* MI, V* r, V* g, V* b) {
+  const V zero = splat(0.0), one = splat(1.0);
+  const V atTarget = eq(outH, splat(targetHue));
+  V cosH = splat(cosTarget), sinH = splat(sinTarget);
+  if (lanes(vor(atTarget, skip)) != 0xF) {
+    cosH = pick(atTarget, cosH, _ZGVdN4v_cos(outH));
+    sinH = pick(atTarget, sinH, _ZGVdN4v_sin(outH));
+  }
+  const V pu = outC * cosH, pv = outC * sinH;
+  V X2, Y2, Z2;
+  if (!lab) {
+    const V lit = gt(outL, zero);
+    const V Ls = pick(lit, outL, one);
+    const V up = pu / (splat(13.0) * Ls) + splat(kLWReferenceWhiteUPrime);
+    const V vp = pv / (splat(13.0) * Ls) + splat(kLWReferenceWhiteVPrime);
+    const V fy = (Ls + splat(16.0)) / splat(116.0);
+    const V Yl = pick(gt(Ls, splat(8.0)), fy * fy * fy, Ls / splat(kLWCIEKappa));
+    const V Xl = splat(9.0) * up / (splat(4.0) * vp) * Yl;
+    const V Zl = (splat(12.0) - splat(3.0) * up - splat(20.0) * vp) / (splat(4.0) * vp) * Yl;
+    X2 = pick(lit, pick(gt(Xl, zero), Xl, zero), zero);
+    Y2 = pick(lit, Yl, zero);
+    Z2 = pick(lit, pick(gt(Zl, zero), Zl, zero), zero);
+  } else {
+    const V fy = (outL + splat(16.0)) / splat(116.0);
+    const V fx = pu / splat(500.0) + fy;
+    const V fz = fy - pv / splat(200.0);
+    const V fx3 = fx * fx * fx, fz3 = fz * fz * fz;
+    const V xr = pick(gt(fx3, splat(kLWCIEEpsilon)), fx3, (splat(116.0) * fx - splat(16.0)) / splat(kLWCIEKappa));
+    const V yr = pick(gt(outL, splat(8.0)), fy * fy * fy, outL / splat(kLWCIEKappa));
+    const V zr = pick(gt(fz3, splat(kLWCIEEpsilon)), fz3, (splat(116.0) * fz - splat(16.0)) / splat(kLWCIEKappa));
+    X2 = splat(kLWReferenceWhiteX) * xr;
+    Y2 = splat(kLWReferenceWhiteY) * yr;
+    Z2 = splat(kLWReferenceWhiteZ) * zr;
+  }
+  *r = clamp01(splat(MI[0]) * X2 + splat(MI[1]) * Y2 + splat(MI[2]) * Z2);
+  *g = clamp01(splat(MI[3]) * X2 + splat(MI[4]) * Y2 + splat(MI[5]) * Z2);
+  *b = clamp01(splat(MI[6]) * X2 + splat(MI[7]) * Y2 + splat(MI[8]) * Z2);
 }
 
 }  // namespace lw_lanes

@@ -326,43 +326,9 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
     outA = pick(partial, bA, outA);
   }
 
-  // Back to linear RGB (at the target hue with its cosine and sine, as the one-colour way does).
-  const V atTarget = eq(outH, splat(l.targetHue));
-  V cosH = splat(l.cosTarget), sinH = splat(l.sinTarget);
-  if (_mm256_movemask_pd(vor(atTarget, vor(unselected, exact))) != 0xF) {
-    cosH = pick(atTarget, cosH, _ZGVdN4v_cos(outH));
-    sinH = pick(atTarget, sinH, _ZGVdN4v_sin(outH));
-  }
-  const V pu = outC * cosH, pv = outC * sinH;
-  V X2, Y2, Z2;
-  if (!l.lab) {
-    const V lit = gt(outL, zero);
-    const V Ls = pick(lit, outL, one);
-    const V up = pu / (splat(13.0) * Ls) + splat(kLWReferenceWhiteUPrime);
-    const V vp = pv / (splat(13.0) * Ls) + splat(kLWReferenceWhiteVPrime);
-    const V fy = (Ls + splat(16.0)) / splat(116.0);
-    const V Yl = pick(gt(Ls, splat(8.0)), fy * fy * fy, Ls / splat(kLWCIEKappa));
-    const V Xl = splat(9.0) * up / (splat(4.0) * vp) * Yl;
-    const V Zl = (splat(12.0) - splat(3.0) * up - splat(20.0) * vp) / (splat(4.0) * vp) * Yl;
-    X2 = pick(lit, pick(gt(Xl, zero), Xl, zero), zero);
-    Y2 = pick(lit, Yl, zero);
-    Z2 = pick(lit, pick(gt(Zl, zero), Zl, zero), zero);
-  } else {
-    const V fy = (outL + splat(16.0)) / splat(116.0);
-    const V fx = pu / splat(500.0) + fy;
-    const V fz = fy - pv / splat(200.0);
-    const V fx3 = fx * fx * fx, fz3 = fz * fz * fz;
-    const V xr = pick(gt(fx3, splat(kLWCIEEpsilon)), fx3, (splat(116.0) * fx - splat(16.0)) / splat(kLWCIEKappa));
-    const V yr = pick(gt(outL, splat(8.0)), fy * fy * fy, outL / splat(kLWCIEKappa));
-    const V zr = pick(gt(fz3, splat(kLWCIEEpsilon)), fz3, (splat(116.0) * fz - splat(16.0)) / splat(kLWCIEKappa));
-    X2 = splat(kLWReferenceWhiteX) * xr;
-    Y2 = splat(kLWReferenceWhiteY) * yr;
-    Z2 = splat(kLWReferenceWhiteZ) * zr;
-  }
-  const double* MI = l.fromXyz;
-  V nr = clamp01(splat(MI[0]) * X2 + splat(MI[1]) * Y2 + splat(MI[2]) * Z2);
-  V ng = clamp01(splat(MI[3]) * X2 + splat(MI[4]) * Y2 + splat(MI[5]) * Z2);
-  V nb = clamp01(splat(MI[6]) * X2 + splat(MI[7]) * Y2 + splat(MI[8]) * Z2);
+  V nr, ng, nb;
+  lchToLinearRgb(outL, outC, outH, vor(unselected, exact), l.lab, l.targetHue, l.cosTarget, l.sinTarget, l.fromXyz,
+                 &nr, &ng, &nb);
   V na = clamp01(outA);
 
   // The exclusion mask blends in linear light.
