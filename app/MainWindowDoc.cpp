@@ -338,8 +338,7 @@ MainWindowDoc::DropAnswer MainWindowDoc::ask() {
   return DropAnswer::Cancel;
 }
 
-void MainWindowDoc::alertRGB() {
-  const DocError e = rgbImageError();
+void MainWindowDoc::alert(const DocError& e) {
   if (alert_) {
     alert_(*this, e);
     return;
@@ -351,20 +350,14 @@ void MainWindowDoc::alertRGB() {
   box.exec();
 }
 
+void MainWindowDoc::alertRGB() { alert(rgbImageError()); }
+
 void MainWindowDoc::alertUnreadable(const QString& name, const std::string& reason) {
   const DocError e{kErrorDomain, 259,
                    name.isEmpty() ? tr("The pasted image could not be read.")
                                   : tr("“%1” could not be opened as an image.").arg(name),
                    QString::fromStdString(reason)};
-  if (alert_) {
-    alert_(*this, e);
-    return;
-  }
-  QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), e.description, QMessageBox::Ok,
-                  windowForSheet());
-  box.setInformativeText(e.recovery);
-  box.setWindowModality(Qt::WindowModal);
-  box.exec();
+  alert(e);
 }
 
 void MainWindowDoc::takeData(const QMimeData* data) {

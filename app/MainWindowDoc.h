@@ -115,6 +115,8 @@ class MainWindowDoc : public Document {
                         const QString& type);
   DropAnswer ask();
   void alertRGB();
+  // Through the injected alert when there is one, else a window-modal warning.
+  void alert(const DocError& e);
   bool hasSource() const;
   std::shared_ptr<BitmapImageRep> shiftedImage() const;
 
