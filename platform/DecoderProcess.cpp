@@ -4,7 +4,7 @@
 
 #include "DecodedImageMemory.h"
 #include "FileDescriptor.h"
-#include "ImageDecoder.h"
+#include "ImageFileMessages.h"
 
 #include <algorithm>
 #include <cerrno>
