@@ -377,6 +377,82 @@ TEST_F(Application, WindowClosedWhileItsFileIsReadTakesNothing) {
   EXPECT_TRUE(prompter->errors.empty());
 }
 
+// Revert reads the file as Open does: off the GUI thread with the spinner turning; a success
+// brings back the saved settings and forgets the history, a failure says why and changes nothing,
+// and a window closed meanwhile takes nothing.
+TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  MainWindowDoc* doc = open(path("beach.png"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(ready(doc));
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  vc->setTargetHue(0.25);
+  vc->waitForCurrentResult();
+  prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(doc->saveDocument());
+  const QByteArray saved = [&] {
+    QFile f(path("beach.tiff"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const QByteArray sourcePixels = pixels(vc->sourceRep());
+
+  // Success.
+  vc->setTargetHue(0.6);
+  ASSERT_TRUE(QTest::qWaitFor([vc] { return vc->isReady(); }, 20000));
+  ASSERT_TRUE(doc->isDocumentEdited());
+  ASSERT_TRUE(doc->revertDocumentToSaved());
+  EXPECT_TRUE(doc->isReading());
+  EXPECT_TRUE(wc->isSpinning());
+  EXPECT_DOUBLE_EQ(vc->settings().targetHue, 0.6);  // nothing taken before the reading ends
+  ASSERT_TRUE(QTest::qWaitFor([doc] { return !doc->isReading(); }, 20000));
+  ASSERT_TRUE(ready(doc));
+  EXPECT_DOUBLE_EQ(vc->settings().targetHue, 0.25);
+  EXPECT_EQ(pixels(vc->sourceRep()), sourcePixels);
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_FALSE(doc->undoManager()->canUndo());
+  EXPECT_EQ(doc->filePath(), path("beach.tiff"));
+  EXPECT_TRUE(prompter->errors.empty());
+
+  // Failure: the file was damaged meanwhile; the edit, its undo step and the images stay.
+  vc->setTargetHue(0.7);
+  ASSERT_TRUE(QTest::qWaitFor([vc] { return vc->isReady(); }, 20000));
+  doc->undoManager()->closeEventTurnGroup();
+  const auto shownSource = vc->sourceRep();
+  const QString tag = doc->artistTag();
+  {
+    QFile f(path("beach.tiff"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("II*\0 damaged");
+  }
+  ASSERT_TRUE(doc->revertDocumentToSaved());
+  ASSERT_TRUE(QTest::qWaitFor([doc] { return !doc->isReading(); }, 20000));
+  ASSERT_EQ(prompter->errors.size(), 1u);
+  EXPECT_FALSE(prompter->errors[0].description.isEmpty());
+  EXPECT_DOUBLE_EQ(vc->settings().targetHue, 0.7);
+  EXPECT_EQ(vc->sourceRep(), shownSource);
+  EXPECT_EQ(doc->artistTag(), tag);
+  EXPECT_TRUE(doc->isTintamarTIFF());
+  EXPECT_TRUE(doc->isDocumentEdited());
+  EXPECT_TRUE(doc->undoManager()->canUndo());
+  EXPECT_EQ(doc->filePath(), path("beach.tiff"));
+  EXPECT_FALSE(wc->isSpinning());
+
+  // Closed while reverting: the reading's result is dropped.
+  {
+    QFile f(path("beach.tiff"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(saved);
+  }
+  ASSERT_TRUE(doc->revertDocumentToSaved());
+  doc->close();
+  settle();
+  QTest::qWait(100);
+  settle();
+  EXPECT_TRUE(controller->documents().isEmpty());
+  EXPECT_EQ(prompter->errors.size(), 1u);
+}
+
 TEST_F(Application, NewestDropWinsAndUnreadableDataSaysWhy) {
   MainWindowDoc* doc = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
   ASSERT_NE(doc, nullptr);
