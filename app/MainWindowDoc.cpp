@@ -9,6 +9,7 @@
 #include "Image+BitmapImageRep.h"
 #include "ImageEncoder.h"
 #include "ImageFile.h"
+#include "ImageFileHeader.h"
 #include "LWImageMimeData.h"
 #include "MainWindowDocReading.h"
 #include "MainWindowWC.h"
@@ -137,6 +138,10 @@ void MainWindowDoc::readFromFileInBackground(const QString& path, const QString&
       if (finished) finished(ok, error);
     };
   });
+}
+
+bool MainWindowDoc::fileLooksReadable(const QString& path, const QString&) const {
+  return imageHeaderLooksUsable(QFile::encodeName(path).toStdString());
 }
 
 bool MainWindowDoc::isReading() const { return reads_.busy(); }

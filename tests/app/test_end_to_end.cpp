@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWidget>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -320,8 +321,20 @@ TEST_F(Application, BadFilesOpenNothingAndSayWhy) {
   EXPECT_TRUE(controller->documents().isEmpty());
 }
 
-// Open, Open Recent and the command line read files off the GUI thread: the window is there at
-// once, the images follow; a bad file closes its window and says why through the prompter.
+// Counts the windows shown while it exists.
+struct ShownWindows : QObject {
+  QStringList titles;
+  ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::Show && w && w->isWindow()) titles << w->windowTitle();
+    return false;
+  }
+};
+
+// Open, Open Recent and the command line read files off the GUI thread: a file whose header is
+// whole gets its window at once, the images follow; a bad file says why through the prompter
+// without a window flashing first.
 TEST_F(Application, FilesOpenInTheBackground) {
   writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
   QFile junk(path("junk.jpg"));
@@ -335,14 +348,22 @@ TEST_F(Application, FilesOpenInTheBackground) {
   writeImage(path("grey.png"), *BitmapImageRep::create(grey, ColorSpace::genericGray()), ImageFileType::PNG);
 
   std::optional<int> opened;
+  ShownWindows shown;
   controller->openDocuments({path("junk.jpg"), path("beach.png"), path("grey.png"), path("missing.png")},
                             [&](int n) { opened = n; });
-  ASSERT_EQ(controller->documents().size(), 3);  // the missing file has no window
-  for (Document* d : controller->documents())  // each window spins while its file is read
-    EXPECT_TRUE(qobject_cast<MainWindowDoc*>(d)->windowController()->isSpinning());
+  ASSERT_EQ(controller->documents().size(), 3);  // the missing file is not even read
+  for (Document* d : controller->documents()) {  // only the good file's window, spinning meanwhile
+    MainWindowWC* wc = qobject_cast<MainWindowDoc*>(d)->windowController();
+    EXPECT_EQ(wc != nullptr, d->displayName() == "beach (hue-shifted).tiff" || d->displayName() == "beach.png")
+        << d->displayName().toStdString();
+    if (wc) {
+      EXPECT_TRUE(wc->isSpinning());
+    }
+  }
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 20000));
   EXPECT_EQ(*opened, 1);
   settle();
+  EXPECT_EQ(shown.titles.size(), 1) << shown.titles.join(", ").toStdString();
   ASSERT_EQ(controller->documents().size(), 1);
   auto* doc = qobject_cast<MainWindowDoc*>(controller->documents().front());
   EXPECT_EQ(doc->displayName(), "beach (hue-shifted).tiff");
