@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ void fillPattern(BitmapImageRep& rep) {
     for (int64_t y = 0; y < rep.pixelsHigh(); ++y)
       for (int64_t i = 0; i < rep.bytesPerRow(); ++i)
         planes[p][y * rep.bytesPerRow() + i] = uint8_t((i * 37 + y * 11 + p * 101 + (i % bytes) * 53) & 0xff);
+}
+
+// The bytes with every TIFF time ("2026:12:19 09:00:00") blanked.
+std::vector<uint8_t> withoutClockTimes(std::vector<uint8_t> bytes) {
+  static const char kShape[] = "dddd:dd:dd dd:dd:dd";
+  const size_t n = sizeof kShape - 1;
+  for (size_t i = 0; i + n <= bytes.size(); ++i) {
+    bool time = true;
+    for (size_t k = 0; k < n && time; ++k)
+      time = kShape[k] == 'd' ? (bytes[i + k] >= '0' && bytes[i + k] <= '9') : bytes[i + k] == uint8_t(kShape[k]);
+    if (time) std::fill(bytes.begin() + ptrdiff_t(i), bytes.begin() + ptrdiff_t(i + n), uint8_t(0));
+  }
+  return bytes;
 }
 
 struct Case {
@@ -93,17 +107,13 @@ TEST(EncoderHelper, NativePagesEncodeExactlyAsThisProcessWould) {
   ImageEncodeOptions o;
   o.attributes = {{"Software", "Tintamar"}, {"DateTime", "2026:12:19 09:00:00"}};
   const std::vector<const BitmapImageRep*> pages = {result.get(), source.get(), mask.get()};
-  // The pages after the first carry the clock's time: an attempt may straddle a tick.
-  bool same = false;
-  for (int attempt = 0; attempt < 3 && !same; ++attempt) {
-    std::string error;
-    const auto local = encodeTIFFPagesInProcess(pages, o, &error);
-    ASSERT_TRUE(local) << error;
-    const auto helper = encodeTIFFPages(pages, o, &error);
-    ASSERT_TRUE(helper) << error;
-    same = *helper == *local;
-  }
-  EXPECT_TRUE(same);
+  std::string error;
+  const auto local = encodeTIFFPagesInProcess(pages, o, &error);
+  ASSERT_TRUE(local) << error;
+  const auto helper = encodeTIFFPages(pages, o, &error);
+  ASSERT_TRUE(helper) << error;
+  // The pages after the first carry the clock's time, which may have ticked between the two.
+  EXPECT_TRUE(withoutClockTimes(*helper) == withoutClockTimes(*local));
 }
 
 TEST(EncoderHelper, RefusalsAreTheEncodersOwnSentences) {
