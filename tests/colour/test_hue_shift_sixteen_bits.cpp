@@ -14,6 +14,7 @@
 
 #include "BitmapImageRep+HueShift.h"
 #include "BitmapImageRep+PixelAccess.h"
+#include "DitheredCopies.h"
 #include "HueShiftFixtures.h"
 #include "ImageFile.h"
 #include "LWCIEConversions.h"
@@ -25,35 +26,6 @@ using namespace hsfix;
 
 namespace {
 
-// Seeded noise that every standard library gives alike (splitmix64), as the benchmark makes it.
-class Noise {
- public:
-  explicit Noise(uint64_t seed) : state_(seed) {}
-  int next(int amplitude) {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return int(z % uint64_t(2 * amplitude + 1)) - amplitude;
-  }
-
- private:
-  uint64_t state_;
-};
-
-// The samples of an 8-bit bitmap widened (x 257) with ±128 of dither, so that the low bits differ.
-std::shared_ptr<BitmapImageRep> dithered(const BitmapImageRep& rep8) {
-  BitmapImageRep::Layout l = rep8.layout();
-  l.bitsPerSample = 16;
-  l.bytesPerRow = 0;
-  std::shared_ptr<BitmapImageRep> rep16 = BitmapImageRep::create(l, rep8.colorSpace());
-  const uint8_t* s = rep8.bitmapData();
-  auto* d = reinterpret_cast<uint16_t*>(rep16->bitmapData());
-  Noise noise(16);
-  for (uint64_t i = 0; i < rep8.totalBytes(); ++i) d[i] = uint16_t(std::clamp(s[i] * 257 + noise.next(128), 0, 65535));
-  return rep16;
-}
-
 // The benchmark's photograph when it has been fetched (bench/fetch-photos), else a large picture
 // of every hue at many lightnesses and saturations, both dithered.
 std::shared_ptr<BitmapImageRep> picture(std::string* name) {
@@ -63,7 +35,7 @@ std::shared_ptr<BitmapImageRep> picture(std::string* name) {
     ImageFileResult r = readImageFile(photo.string());
     if (r.ok() && r.images.front()->bitsPerSample() == 8 && r.images.front()->samplesPerPixel() == 3) {
       *name = "the photograph";
-      return dithered(*r.images.front());
+      return dithered::sixteenBitCopy(*r.images.front(), 128);
     }
   }
   *name = "a synthetic picture";
@@ -78,7 +50,7 @@ std::shared_ptr<BitmapImageRep> picture(std::string* name) {
       setPixel(*rep8, x, y, s);
     }
   }
-  return dithered(*rep8);
+  return dithered::sixteenBitCopy(*rep8, 128);
 }
 
 // The one-pixel shift of every pixel in double precision, rows shared among threads.
