@@ -9,6 +9,7 @@
 #include "Image+BitmapImageRep.h"
 #include "ImageEncoder.h"
 #include "ImageFile.h"
+#include "ImageFileHeader.h"
 #include "LWImageMimeData.h"
 #include "MainWindowDocReading.h"
 #include "MainWindowWC.h"
@@ -84,7 +85,6 @@ MainWindowDoc::~MainWindowDoc() {
 // --- Reading ---------------------------------------------------------------------------------
 
 bool MainWindowDoc::applyImages(const DocumentImages& read, const QString& path, DocError* error) {
-  artistTag_.clear();
   if (read.images.empty() || !read.images.front()) {
     std::fprintf(stderr, "Couldn't get bitmap image from image data\n");
     const QString name = path.isEmpty() ? tr("The image") : QFileInfo(path).fileName();
@@ -96,7 +96,8 @@ bool MainWindowDoc::applyImages(const DocumentImages& read, const QString& path,
     setDocError(error, rgbFileError());
     return false;
   }
-  if (read.isNative) artistTag_ = read.artistTag;
+  // Only a reading that succeeds replaces anything: a failed revert leaves the document as it was.
+  artistTag_ = read.isNative ? read.artistTag : QString();
   blockPending_ = read.isNative && !artistTag_.isEmpty();
   setImageReps(read.images);
   return true;
@@ -128,11 +129,19 @@ void MainWindowDoc::readFromFileInBackground(const QString& path, const QString&
     return [this, path, finished, read] {
       openingFile_ = false;
       DocError error;
+      undoManager()->disableUndoRegistration();
       const bool ok = applyFile(read, path, &error);
+      undoManager()->enableUndoRegistration();
+      // A shown image starts its own spinning; a failure leaves nothing to wait for.
+      if (!ok && windowController_) windowController_->stopProgressIndicator();
       emit readingFinished();
       if (finished) finished(ok, error);
     };
   });
+}
+
+bool MainWindowDoc::fileLooksReadable(const QString& path, const QString&) const {
+  return imageHeaderLooksUsable(QFile::encodeName(path).toStdString());
 }
 
 bool MainWindowDoc::isReading() const { return reads_.busy(); }
@@ -231,7 +240,10 @@ void MainWindowDoc::makeWindowControllers() {
 }
 
 void MainWindowDoc::showWindows() {
+  const bool made = windowController_;
   makeWindowControllers();
+  // A window made while its file is read spins until the images arrive.
+  if (!made && openingFile_) windowController_->startProgressIndicator();
   windowController_->showWindow();
 }
 

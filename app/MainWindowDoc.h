@@ -48,6 +48,8 @@ class MainWindowDoc : public Document {
   // The file is decoded on the thread pool; its images are taken (and finished told) on the GUI
   // thread, unless the document is gone first.
   void readFromFileInBackground(const QString& path, const QString& type, ReadFinished finished) override;
+  // A whole header of an RGB image (imageHeaderLooksUsable).
+  bool fileLooksReadable(const QString& path, const QString& type) const override;
   std::optional<QByteArray> dataOfType(const QString& type, DocError* error) override;
   bool verifyWrittenFile(const QString& path, const QString& type) override;
   QStringList writableTypes() const override;

@@ -488,6 +488,7 @@ void MainWindowWC::showRejectedMasks() {
 
 bool MainWindowWC::isSpinning() const { return spinner_->isSpinning(); }
 void MainWindowWC::startProgressIndicator() { spinner_->startAnimation(); }
+void MainWindowWC::stopProgressIndicator() { spinner_->stopAnimation(); }
 bool MainWindowWC::resultBarEnabled() const { return resultBar_->isEnabled(); }
 bool MainWindowWC::sourceBarEnabled() const { return sourceBar_->isEnabled(); }
 

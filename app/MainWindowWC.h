@@ -93,6 +93,7 @@ class MainWindowWC : public QObject {
   bool isSpinning() const;
   // The spinner turns until the next result (while the document's file is read, say).
   void startProgressIndicator();
+  void stopProgressIndicator();
   bool resultBarEnabled() const;
   bool sourceBarEnabled() const;
 

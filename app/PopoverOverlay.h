@@ -4,12 +4,27 @@
 #pragma once
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
+// Where a pop-up goes in its host (the window): its frame, whether the arrow points down (the
+// panel above the anchor), and the arrow's tip and base in the frame's coordinates.
+struct PopoverPlacement {
+  QRect frame;
+  bool arrowDown = true;
+  double tipX = 0;       // exactly over the anchor
+  double baseLeft = 0;   // the base's left end; it spans kArrowBase
+};
+
+// Contract: the panel keeps kEdgeInset from the host's edges when the host is wide or high
+// enough, else it is centred in it; the arrow's tip is at the anchor, its base beside the rounded
+// corners (slanted towards the tip when the anchor is near an edge).
 class PopoverOverlay : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kCornerRadius = 8, kMargin = 8, kArrowBase = 40, kArrowHeight = 16;
+  static constexpr int kCornerRadius = 8, kMargin = 8, kArrowBase = 28, kArrowHeight = 13, kEdgeInset = 10;
+
+  static PopoverPlacement placement(QPoint anchor, QSize contentSize, QSize host);
 
   // content is reparented into the overlay; host is the widget it is drawn over.
   PopoverOverlay(QWidget* content, QWidget* host);
@@ -18,7 +33,7 @@ class PopoverOverlay : public QWidget {
   // Points the arrow at anchor (host coordinates): above it when there is room, else below.
   void showAt(QPoint anchor, QSize contentSize);
   QWidget* content() const { return content_; }
-  bool arrowPointsDown() const { return arrowDown_; }
+  bool arrowPointsDown() const { return placement_.arrowDown; }
   // Takes the content back out (it outlives the overlay) and hides.
   QWidget* takeContent();
 
@@ -27,6 +42,5 @@ class PopoverOverlay : public QWidget {
 
  private:
   QPointer<QWidget> content_;
-  QPoint anchor_;
-  bool arrowDown_ = true;
+  PopoverPlacement placement_;
 };

@@ -1,5 +1,5 @@
-// The one way the colour engine runs work on threads: shares on joinable threads, as many as
-// the processor count (the process's CPU affinity, at least 1) or the work allows, and the barrier they meet at.
+// The one way the colour engine runs work on threads: shares on parked, reusable threads, as many
+// as the processor count (the process's CPU affinity, at least 1) or the work allows, and the barrier they meet at.
 #pragma once
 
 #include <sched.h>
@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -22,26 +21,53 @@ inline unsigned LWProcessorCount() {
   return unsigned(std::max(1, n));
 }
 
-// Runs body(i) for every share i < count, each on a thread of its own but the last, which runs
-// on the caller's; joins them all. A share whose thread cannot be started is first announced to
-// unstarted(i) (so that a barrier can expect one fewer), then run by late(i) on the caller's
-// thread once every started share has ended.
+// One call's shares on the engine's parked workers: threads kept between calls, each running one
+// share at a time. A worker is taken for one share and given back when it ends, so callers at
+// once (and shares that start shares of their own) each get threads of their own and never wait
+// for one another's work; when none is idle, one more is started.
+class LWShareJob {
+ public:
+  using Share = void (*)(const void* body, unsigned share);
+  LWShareJob(Share share, const void* body) : share_(share), body_(body) {}
+  ~LWShareJob() { wait(); }
+  LWShareJob(const LWShareJob&) = delete;
+  LWShareJob& operator=(const LWShareJob&) = delete;
+
+  // Runs share i on a worker of its own, starting now; false when no thread can be had.
+  bool start(unsigned i);
+  // Returns once every started share has ended.
+  void wait();
+
+  // For the worker.
+  void run(unsigned i) const { share_(body_, i); }
+  void ended();
+
+ private:
+  Share share_;
+  const void* body_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::atomic<unsigned> running_{0};
+};
+
+// Runs body(i) for every share i < count, each on a thread of its own at once but the last, which
+// runs on the caller's; returns when all have ended. A share for which no thread can be had is
+// first announced to unstarted(i) (so that a barrier can expect one fewer), then run by late(i)
+// on the caller's thread once every started share has ended.
 template <typename Body, typename Unstarted, typename Late>
 void LWRunShares(unsigned count, Body body, Unstarted unstarted, Late late) {
   if (count == 0) return;
-  std::vector<std::thread> pool;
   std::vector<unsigned> failed;
-  pool.reserve(count - 1);
-  for (unsigned i = 0; i + 1 < count; ++i) {
-    try {
-      pool.emplace_back(body, i);
-    } catch (const std::system_error&) {
-      failed.push_back(i);
-      unstarted(i);
+  {
+    LWShareJob job([](const void* b, unsigned i) { (*static_cast<const Body*>(b))(i); }, &body);
+    for (unsigned i = 0; i + 1 < count; ++i) {
+      if (!job.start(i)) {
+        failed.push_back(i);
+        unstarted(i);
+      }
     }
+    body(count - 1);
   }
-  body(count - 1);
-  for (std::thread& th : pool) th.join();
   for (unsigned i : failed) late(i);
 }
 

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QUndoStack>
+#include <memory>
 
 namespace {
 const QString kDomain = QStringLiteral("com.larkworks.Tintamar.ErrorDomain");
@@ -95,9 +97,13 @@ bool Document::readFromFile(const QString& path, const QString& type, DocError* 
 
 void Document::readFromFileInBackground(const QString& path, const QString& type, ReadFinished finished) {
   DocError error;
+  undo_->disableUndoRegistration();
   const bool ok = readFromFile(path, type, &error);
+  undo_->enableUndoRegistration();
   if (finished) finished(ok, error);
 }
+
+bool Document::fileLooksReadable(const QString&, const QString&) const { return true; }
 
 std::optional<QByteArray> Document::dataOfType(const QString&, DocError* error) {
   setDocError(error, {kDomain, 512, tr("The document cannot be saved in the specified format."), QString()});
@@ -150,6 +156,22 @@ bool Document::revertToContentsOfFile(DocError* error) {
   return true;
 }
 
+void Document::revertToContentsOfFileInBackground(ReadFinished finished) {
+  if (filePath_.isEmpty()) {
+    if (finished) finished(false, DocError());
+    return;
+  }
+  QPointer<Document> self(this);
+  readFromFileInBackground(filePath_, fileType_, [self, finished](bool ok, const DocError& error) {
+    if (!self) return;
+    if (ok) {
+      self->undo_->removeAllActions();
+      self->updateChangeCount(ChangeType::ChangeCleared);
+    }
+    if (finished) finished(ok, error);
+  });
+}
+
 bool Document::saveDocument() {
   if (isUntitled() || !writableTypes().contains(fileType_)) return saveDocumentAs();
   DocError error;
@@ -188,10 +210,15 @@ bool Document::revertDocumentToSaved() {
   DocumentController* c = controller();
   if (isUntitled() || !c) return false;
   if (!c->prompter().confirmRevert(*this)) return false;
-  DocError error;
-  if (revertToContentsOfFile(&error)) return true;
-  c->prompter().showError(this, error);
-  return false;
+  // Answered at once by a reading that is not in the background.
+  auto failed = std::make_shared<bool>(false);
+  QPointer<Document> self(this);
+  revertToContentsOfFileInBackground([self, failed](bool ok, const DocError& error) {
+    if (ok || !self) return;
+    *failed = true;
+    if (DocumentController* controller = self->controller()) controller->prompter().showError(self, error);
+  });
+  return !*failed;
 }
 
 bool Document::canClose() {

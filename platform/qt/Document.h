@@ -56,8 +56,13 @@ class Document : public QObject {
   virtual bool readFromFile(const QString& path, const QString& type, DocError* error);
   using ReadFinished = std::function<void(bool ok, const DocError& error)>;
   // Reads the file without holding up the GUI thread where the document can; finished runs on
-  // the GUI thread once, unless the document is deleted first. Default: readFromFile() at once.
+  // the GUI thread once, unless the document is deleted or a newer reading replaces this one
+  // first. Taking what was read registers no undo step; a failed reading changes nothing.
+  // Default: readFromFile() at once.
   virtual void readFromFileInBackground(const QString& path, const QString& type, ReadFinished finished);
+  // Whether a quick look at the file's first bytes says it can be read, so its window may be
+  // shown before the reading ends (else it is shown only once the reading has succeeded).
+  virtual bool fileLooksReadable(const QString& path, const QString& type) const;
   virtual std::optional<QByteArray> dataOfType(const QString& type, DocError* error);
   // A check of the written temporary file before it replaces anything (default: none).
   virtual bool verifyWrittenFile(const QString& path, const QString& type);
@@ -74,11 +79,15 @@ class Document : public QObject {
   bool writeSafelyToPath(const QString& path, const QString& type, SaveOperation op, DocError* error);
   // Reads the titled file again, forgets the undo history and makes the document clean.
   bool revertToContentsOfFile(DocError* error);
+  // The same through readFromFileInBackground(); on failure the document stays as it was.
+  void revertToContentsOfFileInBackground(ReadFinished finished);
 
   // The user's commands; each asks through the prompter where it must and reports failures.
   bool saveDocument();
   bool saveDocumentAs();
   bool saveDocumentTo();
+  // Asks, then reverts in the background; a failure is reported through the prompter. False
+  // when the user declined or the revert has already failed.
   bool revertDocumentToSaved();
   // Asks to save when edited: true when the document may close (saved or changes discarded).
   bool canClose();

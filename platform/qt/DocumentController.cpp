@@ -144,7 +144,10 @@ void DocumentController::openDocumentInBackground(const QString& path, std::func
   d->undoManager()->disableUndoRegistration();
   // Adopted while it reads: opening the same file again finds it, and its window can be closed.
   adopt(d);
-  d->showWindows();
+  // A file that looks readable gets its window at once; any other shows a window only once it
+  // has been read, so a bad file brings its message without an empty window flashing first.
+  const bool shownAtOnce = d->fileLooksReadable(fi.absoluteFilePath(), type);
+  if (shownAtOnce) d->showWindows();
   // Settled exactly once: by the reading, or by the document going before it is read.
   auto done = std::make_shared<std::function<void(bool)>>(std::move(settled));
   auto settle = [done](bool opened) {
@@ -152,7 +155,8 @@ void DocumentController::openDocumentInBackground(const QString& path, std::func
   };
   const QMetaObject::Connection gone = connect(d, &QObject::destroyed, this, [settle] { settle(false); });
   QPointer<Document> doc(d);
-  d->readFromFileInBackground(fi.absoluteFilePath(), type, [this, doc, fi, gone, settle](bool ok, DocError inner) {
+  d->readFromFileInBackground(fi.absoluteFilePath(), type,
+                              [this, doc, fi, gone, settle, shownAtOnce](bool ok, DocError inner) {
     disconnect(gone);
     if (!doc) return settle(false);
     doc->undoManager()->enableUndoRegistration();
@@ -165,6 +169,7 @@ void DocumentController::openDocumentInBackground(const QString& path, std::func
     doc->updateChangeCount(Document::ChangeType::ChangeCleared);
     if (doc->isUntitled()) doc->setUntitledName(nextUntitledName());
     noteNewRecentDocumentPath(fi.absoluteFilePath());
+    if (!shownAtOnce) doc->showWindows();
     settle(true);
   });
 }

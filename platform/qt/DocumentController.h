@@ -48,9 +48,10 @@ class DocumentController : public QObject {
   Document* openUntitledDocument(bool display);
   // Reads the file into a new document (or finds the open one). Null with *error on failure.
   Document* openDocument(const QString& path, bool display, DocError* error);
-  // Opens each file, its window shown at once while the file is read off the GUI thread; each
-  // failure closes that window and is shown by the prompter. finished(opened) runs once every
-  // file is open or has failed (a window closed while its file is read counts as failed).
+  // Opens each file, reading it off the GUI thread. Its window is shown at once when the file
+  // looks readable (Document::fileLooksReadable), else only once it has been read. Each failure
+  // closes that document and is shown by the prompter. finished(opened) runs once every file is
+  // open or has failed (a window closed while its file is read counts as failed).
   void openDocuments(const QStringList& paths, std::function<void(int opened)> finished = {});
   // Asks for files, then openDocuments().
   void openDocumentsWithDialog(QWidget* parent);

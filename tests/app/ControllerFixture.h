@@ -3,11 +3,14 @@
 #pragma once
 
 #include "TintamarVC.h"
+#include "UndoManager.h"
 #include "UserDefaults.h"
 
 #include "TestBitmaps.h"
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <atomic>
 #include <condition_variable>
@@ -139,3 +142,31 @@ class ControllerTest : public ::testing::Test {
   std::unique_ptr<UserDefaults> defaults;
   std::unique_ptr<TintamarVC> vc;
 };
+
+// The controller with an undo manager, for tests of what each change registers.
+class UndoControllerTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    undo = std::make_unique<UndoManager>();
+    vc->setUndoManager(undo.get());
+  }
+  void TearDown() override {
+    ControllerTest::TearDown();
+    undo.reset();
+  }
+  std::unique_ptr<UndoManager> undo;
+};
+
+// The light palette given, or a dark one made from it, for renders under review.
+inline QPalette reviewPalette(QPalette p, bool dark) {
+  if (dark) {
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 32));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(60, 60, 64));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  }
+  return p;
+}

@@ -5,7 +5,6 @@
 #include "LWNotificationCenter.h"
 #include "SelectionPresets.h"
 #include "TintamarRecord.h"
-#include "UndoManager.h"
 
 #include <QSignalSpy>
 #include <QUndoStack>
@@ -13,20 +12,10 @@
 
 namespace {
 
-class SettingsTest : public ControllerTest {
+class SettingsTest : public UndoControllerTest {
  protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    undo = std::make_unique<UndoManager>();
-    vc->setUndoManager(undo.get());
-  }
-  void TearDown() override {
-    ControllerTest::TearDown();
-    undo.reset();
-  }
   // Ends the event turn, which closes the undo group of the registrations made in it.
   void endTurn() { QCoreApplication::processEvents(); }
-  std::unique_ptr<UndoManager> undo;
 };
 
 TEST_F(SettingsTest, EverySetterRegistersItsNamedStepAndUndoRestoresTheValue) {

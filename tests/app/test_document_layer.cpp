@@ -66,6 +66,15 @@ class TextDocument : public Document {
     return std::nullopt;
   }
   bool verifyWrittenFile(const QString& path, const QString&) override { return !failVerify && QFileInfo(path).size() >= 0; }
+  // Files named "odd…" do not look readable before they are read.
+  bool fileLooksReadable(const QString& path, const QString&) const override {
+    return !QFileInfo(path).fileName().startsWith("odd");
+  }
+  void showWindows() override { shownFiles() << QFileInfo(filePath()).fileName(); }
+  static QStringList& shownFiles() {
+    static QStringList files;
+    return files;
+  }
   QStringList exportTypes() const override { return {DocumentTypes::kPNG, DocumentTypes::kNative}; }
 };
 
@@ -343,6 +352,22 @@ TEST_F(DocumentLayer, OpeningAndRecentFiles) {
   EXPECT_FALSE(controller->recentDocumentPaths().join(' ').contains("r12.tiff"));
   controller->clearRecentDocuments();
   EXPECT_TRUE(controller->recentDocumentPaths().isEmpty());
+}
+
+// Only a file that looks readable, or has been read, gets its window: a bad file never does.
+TEST_F(DocumentLayer, WindowsShownOnlyForFilesThatLookOrAreReadable) {
+  writeFile(path("a.tiff"), "a");
+  writeFile(path("odd.tiff"), "odd but good");
+  writeFile(path("oddbad.tiff"), "bad");
+  TextDocument::shownFiles().clear();
+  int opened = -1;
+  controller->openDocuments({path("a.tiff"), path("odd.tiff"), path("oddbad.tiff")}, [&](int n) { opened = n; });
+  EXPECT_EQ(opened, 2);
+  QStringList shown = TextDocument::shownFiles();
+  shown.sort();
+  EXPECT_EQ(shown, (QStringList{"a.tiff", "odd.tiff"}));
+  ASSERT_EQ(prompter->errors.size(), 1u);
+  EXPECT_EQ(prompter->errors[0].code, 256);
 }
 
 TEST(SaveDialogStartFolder, LastFolderThenPicturesAppFolderThenPicturesThenHome) {

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWidget>
 #include <cstring>
 #include <algorithm>
 #include <deque>
@@ -320,8 +321,20 @@ TEST_F(Application, BadFilesOpenNothingAndSayWhy) {
   EXPECT_TRUE(controller->documents().isEmpty());
 }
 
-// Open, Open Recent and the command line read files off the GUI thread: the window is there at
-// once, the images follow; a bad file closes its window and says why through the prompter.
+// Counts the windows shown while it exists.
+struct ShownWindows : QObject {
+  QStringList titles;
+  ShownWindows() { QCoreApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::Show && w && w->isWindow()) titles << w->windowTitle();
+    return false;
+  }
+};
+
+// Open, Open Recent and the command line read files off the GUI thread: a file whose header is
+// whole gets its window at once, the images follow; a bad file says why through the prompter
+// without a window flashing first.
 TEST_F(Application, FilesOpenInTheBackground) {
   writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
   QFile junk(path("junk.jpg"));
@@ -335,14 +348,22 @@ TEST_F(Application, FilesOpenInTheBackground) {
   writeImage(path("grey.png"), *BitmapImageRep::create(grey, ColorSpace::genericGray()), ImageFileType::PNG);
 
   std::optional<int> opened;
+  ShownWindows shown;
   controller->openDocuments({path("junk.jpg"), path("beach.png"), path("grey.png"), path("missing.png")},
                             [&](int n) { opened = n; });
-  ASSERT_EQ(controller->documents().size(), 3);  // the missing file has no window
-  for (Document* d : controller->documents())  // each window spins while its file is read
-    EXPECT_TRUE(qobject_cast<MainWindowDoc*>(d)->windowController()->isSpinning());
+  ASSERT_EQ(controller->documents().size(), 3);  // the missing file is not even read
+  for (Document* d : controller->documents()) {  // only the good file's window, spinning meanwhile
+    MainWindowWC* wc = qobject_cast<MainWindowDoc*>(d)->windowController();
+    EXPECT_EQ(wc != nullptr, d->displayName() == "beach (hue-shifted).tiff" || d->displayName() == "beach.png")
+        << d->displayName().toStdString();
+    if (wc) {
+      EXPECT_TRUE(wc->isSpinning());
+    }
+  }
   ASSERT_TRUE(QTest::qWaitFor([&] { return opened.has_value(); }, 20000));
   EXPECT_EQ(*opened, 1);
   settle();
+  EXPECT_EQ(shown.titles.size(), 1) << shown.titles.join(", ").toStdString();
   ASSERT_EQ(controller->documents().size(), 1);
   auto* doc = qobject_cast<MainWindowDoc*>(controller->documents().front());
   EXPECT_EQ(doc->displayName(), "beach (hue-shifted).tiff");
@@ -375,6 +396,82 @@ TEST_F(Application, WindowClosedWhileItsFileIsReadTakesNothing) {
   QTest::qWait(50);  // the reading's result, if any, arrives and is dropped
   EXPECT_TRUE(controller->documents().isEmpty());
   EXPECT_TRUE(prompter->errors.empty());
+}
+
+// Revert reads the file as Open does: off the GUI thread with the spinner turning; a success
+// brings back the saved settings and forgets the history, a failure says why and changes nothing,
+// and a window closed meanwhile takes nothing.
+TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  MainWindowDoc* doc = open(path("beach.png"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(ready(doc));
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  vc->setTargetHue(0.25);
+  vc->waitForCurrentResult();
+  prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(doc->saveDocument());
+  const QByteArray saved = [&] {
+    QFile f(path("beach.tiff"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  const QByteArray sourcePixels = pixels(vc->sourceRep());
+
+  // Success.
+  vc->setTargetHue(0.6);
+  ASSERT_TRUE(QTest::qWaitFor([vc] { return vc->isReady(); }, 20000));
+  ASSERT_TRUE(doc->isDocumentEdited());
+  ASSERT_TRUE(doc->revertDocumentToSaved());
+  EXPECT_TRUE(doc->isReading());
+  EXPECT_TRUE(wc->isSpinning());
+  EXPECT_DOUBLE_EQ(vc->settings().targetHue, 0.6);  // nothing taken before the reading ends
+  ASSERT_TRUE(QTest::qWaitFor([doc] { return !doc->isReading(); }, 20000));
+  ASSERT_TRUE(ready(doc));
+  EXPECT_DOUBLE_EQ(vc->settings().targetHue, 0.25);
+  EXPECT_EQ(pixels(vc->sourceRep()), sourcePixels);
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_FALSE(doc->undoManager()->canUndo());
+  EXPECT_EQ(doc->filePath(), path("beach.tiff"));
+  EXPECT_TRUE(prompter->errors.empty());
+
+  // Failure: the file was damaged meanwhile; the edit, its undo step and the images stay.
+  vc->setTargetHue(0.7);
+  ASSERT_TRUE(QTest::qWaitFor([vc] { return vc->isReady(); }, 20000));
+  doc->undoManager()->closeEventTurnGroup();
+  const auto shownSource = vc->sourceRep();
+  const QString tag = doc->artistTag();
+  {
+    QFile f(path("beach.tiff"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("II*\0 damaged");
+  }
+  ASSERT_TRUE(doc->revertDocumentToSaved());
+  ASSERT_TRUE(QTest::qWaitFor([doc] { return !doc->isReading(); }, 20000));
+  ASSERT_EQ(prompter->errors.size(), 1u);
+  EXPECT_FALSE(prompter->errors[0].description.isEmpty());
+  EXPECT_DOUBLE_EQ(vc->settings().targetHue, 0.7);
+  EXPECT_EQ(vc->sourceRep(), shownSource);
+  EXPECT_EQ(doc->artistTag(), tag);
+  EXPECT_TRUE(doc->isTintamarTIFF());
+  EXPECT_TRUE(doc->isDocumentEdited());
+  EXPECT_TRUE(doc->undoManager()->canUndo());
+  EXPECT_EQ(doc->filePath(), path("beach.tiff"));
+  EXPECT_FALSE(wc->isSpinning());
+
+  // Closed while reverting: the reading's result is dropped.
+  {
+    QFile f(path("beach.tiff"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(saved);
+  }
+  ASSERT_TRUE(doc->revertDocumentToSaved());
+  doc->close();
+  settle();
+  QTest::qWait(100);
+  settle();
+  EXPECT_TRUE(controller->documents().isEmpty());
+  EXPECT_EQ(prompter->errors.size(), 1u);
 }
 
 TEST_F(Application, NewestDropWinsAndUnreadableDataSaysWhy) {

@@ -317,15 +317,7 @@ TEST_F(PanelTest, DISABLED_RenderForReview) {
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   QDir().mkpath("/tmp/13");
   for (bool dark : {false, true}) {
-    QPalette p = QApplication::style()->standardPalette();
-    if (dark) {
-      p.setColor(QPalette::Window, QColor(45, 45, 48));
-      p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-      p.setColor(QPalette::Base, QColor(30, 30, 32));
-      p.setColor(QPalette::Text, QColor(230, 230, 230));
-      p.setColor(QPalette::Button, QColor(60, 60, 64));
-      p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    }
+    const QPalette p = reviewPalette(QApplication::style()->standardPalette(), dark);
     QApplication::setPalette(p);
     panel->setPalette(p);
     panel->adjustSize();

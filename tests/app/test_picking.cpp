@@ -9,7 +9,6 @@
 #include "LWColorMath.h"
 #include "TintamarPanel.h"
 #include "TintamarPicking.h"
-#include "UndoManager.h"
 
 #include <QApplication>
 #include <QColor>
@@ -72,19 +71,7 @@ TEST(HueOfAColour, OtherFormsBecomeRGBAndNoGammaIsRemoved) {
   EXPECT_NEAR(turnsToDegrees(normalizedHueForColorModelFromColor(orange, kColorModelHSB)), 30.0 * 128 / 127.5, 0.01);
 }
 
-class TargetColourTest : public ControllerTest {
- protected:
-  void SetUp() override {
-    ControllerTest::SetUp();
-    undo = std::make_unique<UndoManager>();
-    vc->setUndoManager(undo.get());
-  }
-  void TearDown() override {
-    ControllerTest::TearDown();
-    undo.reset();
-  }
-  std::unique_ptr<UndoManager> undo;
-};
+using TargetColourTest = UndoControllerTest;
 
 TEST_F(TargetColourTest, TheColoursHueInTheModelBecomesTheTargetHueInOneUndoStep) {
   load();
@@ -240,15 +227,7 @@ TEST_F(ControllerTest, DISABLED_RenderTheReadOutForReview) {
     vc->waitForCurrentResult();
     showReadoutForPick(*vc, vc->destinationRep().get(), QPointF(0.5, 0.5));
     for (bool dark : {false, true}) {
-      QPalette p = QApplication::style()->standardPalette();
-      if (dark) {
-        p.setColor(QPalette::Window, QColor(45, 45, 48));
-        p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        p.setColor(QPalette::Base, QColor(30, 30, 32));
-        p.setColor(QPalette::Text, QColor(230, 230, 230));
-        p.setColor(QPalette::Button, QColor(60, 60, 64));
-        p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-      }
+      const QPalette p = reviewPalette(QApplication::style()->standardPalette(), dark);
       QApplication::setPalette(p);
       panel->setPalette(p);
       panel->resize(panel->sizeHint().expandedTo(QSize(260, 700)));

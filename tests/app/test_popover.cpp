@@ -1,0 +1,159 @@
+// The spectrogram and swatches pop-ups: where they go in the window (inset from its edges, the
+// arrow's tip over the button), opened by the source bar's real buttons; renders to look at.
+#include "DocumentController.h"
+#include "ImageEncoder.h"
+#include "MainWindowDoc.h"
+#include "MainWindowWC.h"
+#include "PopoverOverlay.h"
+#include "TintamarVC.h"
+#include "UserDefaults.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kInset = PopoverOverlay::kEdgeInset;
+const QSize kContent(420, 260);  // the window's pop-ups
+const QSize kOuter(kContent.width() + 2 * PopoverOverlay::kMargin,
+                   kContent.height() + 2 * PopoverOverlay::kMargin + PopoverOverlay::kArrowHeight);
+
+}  // namespace
+
+TEST(PopoverPlacement, InsetFromTheEdgesWithTheTipOverTheAnchor) {
+  const QSize host(1000, 700);
+  struct Case {
+    const char* what;
+    QPoint anchor;
+    int x, y;
+    bool down;
+  } cases[] = {
+      {"the source bar's first button", {19, 328}, kInset, 328 - kOuter.height(), true},
+      {"the middle", {500, 328}, 500 - kOuter.width() / 2, 328 - kOuter.height(), true},
+      {"the right edge", {995, 328}, 1000 - kOuter.width() - kInset, 328 - kOuter.height(), true},
+      {"too near the top for above", {500, 200}, 500 - kOuter.width() / 2, 200, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PopoverPlacement p = PopoverOverlay::placement(c.anchor, kContent, host);
+    EXPECT_EQ(p.frame, QRect(QPoint(c.x, c.y), kOuter));
+    EXPECT_EQ(p.arrowDown, c.down);
+    // The tip over the anchor (inside the frame), the base clear of the rounded corners.
+    EXPECT_DOUBLE_EQ(p.frame.x() + p.tipX, std::clamp(double(c.anchor.x()), p.frame.x() + 1.0, p.frame.right() + 0.0));
+    // Centred on the tip where it fits, else against the nearer corner.
+    const double half = PopoverOverlay::kArrowBase / 2.0, corner = PopoverOverlay::kCornerRadius + 0.5;
+    const double centred = std::clamp(p.tipX, corner + half, kOuter.width() - corner - half);
+    EXPECT_DOUBLE_EQ(p.baseLeft + half, centred);
+  }
+  // A host narrower than the panel: centred in it.
+  EXPECT_EQ(PopoverOverlay::placement({19, 328}, kContent, QSize(400, 700)).frame.x(), 0);
+  EXPECT_EQ(PopoverOverlay::placement({19, 328}, kContent, QSize(450, 700)).frame.x(), (450 - kOuter.width()) / 2);
+}
+
+namespace {
+
+struct Popovers : ::testing::Test {
+  QTemporaryDir dir;
+  std::unique_ptr<UserDefaults> defaults;
+  std::unique_ptr<DocumentController> controller;
+  MainWindowDoc* doc = nullptr;
+
+  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+  void SetUp() override {
+    defaults = std::make_unique<UserDefaults>(dir.filePath("s.ini"));
+    controller = std::make_unique<DocumentController>([] { return new MainWindowDoc; }, *defaults);
+    BitmapImageRep::Layout l;
+    l.pixelsWide = 120;
+    l.pixelsHigh = 80;
+    l.samplesPerPixel = 3;
+    l.hasAlpha = false;
+    auto rep = BitmapImageRep::create(l, nullptr);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 120; ++x) {
+        uint8_t* p = rep->bitmapData() + y * rep->bytesPerRow() + x * 3;
+        p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 3), p[2] = uint8_t(255 - x * 2);
+      }
+    ImageEncodeOptions o;
+    o.type = ImageFileType::PNG;
+    auto bytes = encodeImage(*rep, o);
+    QFile f(dir.filePath("photo.png"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+  }
+  void TearDown() override {
+    for (Document* d : controller->documents()) delete d;
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  QToolButton* button(const QString& tip) const {
+    for (auto* b : doc->windowController()->window()->findChildren<QToolButton*>())
+      if (b->toolTip() == tip) return b;
+    return nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(Popovers, TheSourceBarsButtonsOpenThemInsetWithTheArrowOnTheButton) {
+  DocError e;
+  doc = qobject_cast<MainWindowDoc*>(controller->openDocument(dir.filePath("photo.png"), true, &e));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return doc->windowController()->tintamarVC()->isReady(); }, 20000));
+  MainWindowWC* wc = doc->windowController();
+  QWidget* window = wc->window();
+  const char* out = std::getenv("TINTAMAR_ARTWORK_DIR");
+  if (out) QApplication::setStyle(QStyleFactory::create("Fusion"));
+  window->resize(1000, 700);
+  window->grab();  // lays the window out; a later resize would close the pop-up
+  QCoreApplication::processEvents();
+
+  for (const QString& tip : {QStringLiteral("Show/Hide Spectrogram"), QStringLiteral("Show/Hide Swatches")}) {
+    SCOPED_TRACE(tip.toStdString());
+    QToolButton* b = button(tip);
+    ASSERT_NE(b, nullptr);
+    QTest::mouseClick(b, Qt::LeftButton);
+    auto* overlay = window->findChild<PopoverOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(overlay->isVisible());
+    const QRect frame = overlay->geometry();
+    const QPoint top = b->mapTo(window, QPoint(b->width() / 2, 0));
+    EXPECT_GE(frame.left(), kInset);
+    EXPECT_EQ(frame.bottom() + 1, top.y());  // the arrow's tip touches the button
+    const PopoverPlacement p = PopoverOverlay::placement(top, kContent, window->size());
+    EXPECT_EQ(p.frame, frame);
+    EXPECT_DOUBLE_EQ(frame.x() + p.tipX, top.x());
+
+    if (out) {
+      for (bool dark : {false, true}) {
+        QPalette pal = QApplication::style()->standardPalette();
+        if (dark) {
+          pal.setColor(QPalette::Window, QColor(53, 53, 53));
+          pal.setColor(QPalette::WindowText, Qt::white);
+          pal.setColor(QPalette::Base, QColor(35, 35, 35));
+          pal.setColor(QPalette::Text, Qt::white);
+          pal.setColor(QPalette::Button, QColor(53, 53, 53));
+          pal.setColor(QPalette::ButtonText, Qt::white);
+          pal.setColor(QPalette::Mid, QColor(90, 90, 90));
+        }
+        QApplication::setPalette(pal);
+        QCoreApplication::processEvents();
+        window->grab().save(QString("%1/popover-%2-%3@%4x.png")
+                                .arg(out, b == button("Show/Hide Spectrogram") ? "spectrogram" : "swatches",
+                                     dark ? "dark" : "light")
+                                .arg(window->devicePixelRatio()));
+      }
+      QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+    QTest::mouseClick(b, Qt::LeftButton);  // the same button closes it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChild<PopoverOverlay*>(), nullptr);
+  }
+}
