@@ -16,6 +16,7 @@
 
 #include "BitmapImageRep+ColorTable.h"
 #include "BitmapImageRep+HueShift.h"
+#include "DitheredCopies.h"
 #include "ImageFile.h"
 #include "LWColorGamut.h"
 #include "photo.h"
@@ -23,23 +24,6 @@
 namespace {
 
 constexpr double kGamma = 1.0 / 2.2;
-
-// Seeded noise that every standard library gives alike (splitmix64).
-class Noise {
- public:
-  explicit Noise(uint64_t seed) : state_(seed) {}
-  // Uniform in [-amplitude, amplitude].
-  int next(int amplitude) {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return int(z % uint64_t(2 * amplitude + 1)) - amplitude;
-  }
-
- private:
-  uint64_t state_;
-};
 
 struct Photo {
   std::shared_ptr<BitmapImageRep> rep8, rep16;
@@ -51,19 +35,6 @@ struct Photo {
   LChColorTable table, richTable;
 };
 
-std::shared_ptr<BitmapImageRep> sixteenBitCopy(const BitmapImageRep& rep8, int dither) {
-  BitmapImageRep::Layout l = rep8.layout();
-  l.bitsPerSample = 16;
-  l.bytesPerRow = 0;
-  std::shared_ptr<BitmapImageRep> rep16 = BitmapImageRep::create(l, rep8.colorSpace());
-  const uint8_t* s = rep8.bitmapData();
-  auto* d = reinterpret_cast<uint16_t*>(rep16->bitmapData());
-  Noise noise(16);
-  for (uint64_t i = 0; i < rep8.totalBytes(); ++i)
-    d[i] = uint16_t(std::clamp(s[i] * 257 + (dither ? noise.next(dither) : 0), 0, 65535));
-  return rep16;
-}
-
 // The photograph at 8 bits with its gamut and LCh(uv) colour table, the same at 16 bits, and
 // the two harder versions.
 const Photo* photo() {
@@ -74,13 +45,9 @@ const Photo* photo() {
     if (!r.ok()) return nullptr;
     auto ph = std::make_unique<Photo>();
     ph->rep8 = r.images.front();
-    ph->rep16 = sixteenBitCopy(*ph->rep8, 0);
-    ph->dither16 = sixteenBitCopy(*ph->rep8, 128);
-    ph->rich8 = BitmapImageRep::create(ph->rep8->layout(), ph->rep8->colorSpace());
-    Noise noise(8);
-    const uint8_t* s = ph->rep8->bitmapData();
-    uint8_t* d = ph->rich8->bitmapData();
-    for (uint64_t i = 0; i < ph->rep8->totalBytes(); ++i) d[i] = uint8_t(std::clamp(s[i] + noise.next(3), 0, 255));
+    ph->rep16 = dithered::sixteenBitCopy(*ph->rep8, 0);
+    ph->dither16 = dithered::sixteenBitCopy(*ph->rep8, 128);
+    ph->rich8 = dithered::noisyCopy(*ph->rep8, 3);
     ph->gamut = LWColorGamut::fromColorSpace(ph->rep8->colorSpace(), 0);
     ph->table = createLChColorTableWithImageGamma(*ph->rep8, kGamma, 0);
     ph->richTable = createLChColorTableWithImageGamma(*ph->rich8, kGamma, 0);

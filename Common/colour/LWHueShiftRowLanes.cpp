@@ -90,6 +90,19 @@ bool LWMakeRowLanes(LWRowLanes* l, const HueShiftParameters& p, const LWHueShift
   for (int i = 0; i <= 10; ++i) l->identityCurve &= p.brightnessCurve[i] == i / 10.0;
   l->preserveHue = p.preserveHue, l->blendToFalloffHues = p.blendToFalloffHues;
   l->destinationGamma = destinationGamma;
+  l->encodeByTable = destinationGamma > 0.0 && destinationGamma <= 1.0;
+  if (l->encodeByTable) {
+    const double G = destinationGamma;
+    for (int k = 0; k < 256; ++k) {
+      const double mid = 1.0 + (k + 0.5) / 256.0;
+      const double p = std::pow(mid, G);
+      l->encodeCubic[k][0] = p;
+      l->encodeCubic[k][1] = G * p / mid;
+      l->encodeCubic[k][2] = G * (G - 1.0) / 2.0 * p / (mid * mid);
+      l->encodeCubic[k][3] = G * (G - 1.0) * (G - 2.0) / 6.0 * p / (mid * mid * mid);
+    }
+    for (int e = 0; e <= 64; ++e) l->encodeBinade[e] = std::exp2(-double(e) * G);
+  }
   return true;
 }
 
@@ -145,6 +158,40 @@ V samples16(V v, V* unsure) {
   const V edge = vor(lt(f, splat(1e-6)), gt(f, splat(1.0 - 1e-6)));
   *unsure = vand(edge, vand(gt(c, splat(0.0)), lt(c, splat(1.0))));
   return pick(ge(x, splat(1.0)), vmin(vfloor(x), splat(65535.0)), splat(0.0));
+}
+
+// x^destinationGamma for x in [0, 1], by the table where the lanes have one.
+V encode(const LWRowLanes& l, V x) {
+  const V G = splat(l.destinationGamma);
+  if (!l.encodeByTable) return _ZGVdN4vv_pow(x, G);
+  const V zero = splat(0.0), one = splat(1.0);
+  const V byTable = vand(ge(x, splat(0x1p-64)), le(x, one));
+  const __m256i bits = _mm256_castpd_si256(pick(byTable, x, one));
+  // The mantissa as a value in [1, 2), and its distance from its segment's middle (exact).
+  const __m256i m1 = _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000FFFFFFFFFFFFFll)),
+                                     _mm256_set1_epi64x(0x3FF0000000000000ll));
+  const V m = _mm256_castsi256_pd(m1);
+  const V start = _mm256_castsi256_pd(_mm256_and_si256(m1, _mm256_set1_epi64x(int64_t(0xFFFFF00000000000ull))));
+  const V d = (m - start) - splat(1.0 / 512.0);
+  alignas(32) int64_t seg[4], binade[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(seg),
+                     _mm256_and_si256(_mm256_srli_epi64(bits, 44), _mm256_set1_epi64x(255)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(binade),
+                     _mm256_sub_epi64(_mm256_set1_epi64x(1023), _mm256_srli_epi64(bits, 52)));
+  // Each lane's four coefficients, turned into one vector per coefficient.
+  const V r0 = _mm256_load_pd(l.encodeCubic[seg[0]]), r1 = _mm256_load_pd(l.encodeCubic[seg[1]]);
+  const V r2 = _mm256_load_pd(l.encodeCubic[seg[2]]), r3 = _mm256_load_pd(l.encodeCubic[seg[3]]);
+  const V t0 = _mm256_unpacklo_pd(r0, r1), t1 = _mm256_unpackhi_pd(r0, r1);
+  const V t2 = _mm256_unpacklo_pd(r2, r3), t3 = _mm256_unpackhi_pd(r2, r3);
+  const V c0 = _mm256_permute2f128_pd(t0, t2, 0x20), c1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+  const V c2 = _mm256_permute2f128_pd(t0, t2, 0x31), c3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+  const V scale = _mm256_setr_pd(l.encodeBinade[binade[0]], l.encodeBinade[binade[1]], l.encodeBinade[binade[2]],
+                                 l.encodeBinade[binade[3]]);
+  V y = (((c3 * d + c2) * d + c1) * d + c0) * scale;
+  y = pick(eq(x, one), one, pick(eq(x, zero), zero, y));
+  const V known = vor(byTable, eq(x, zero));
+  if (lanes(known) != 0xF) y = pick(known, y, _ZGVdN4vv_pow(x, G));
+  return y;
 }
 
 inline V labF(V t) {
@@ -336,11 +383,10 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   nr = maskBlend(M2, r, nr), ng = maskBlend(M2, g, ng), nb = maskBlend(M2, b, nb), na = maskBlend(M2, a, na);
 
   // Encoded and rounded as the pixel writer does it.
-  const V G = splat(l.destinationGamma);
   V u0, u1, u2, ignored;
-  const V sr = samples16(_ZGVdN4vv_pow(nr, G), &u0);
-  const V sg = samples16(_ZGVdN4vv_pow(ng, G), &u1);
-  const V sb = samples16(_ZGVdN4vv_pow(nb, G), &u2);
+  const V sr = samples16(encode(l, nr), &u0);
+  const V sg = samples16(encode(l, ng), &u1);
+  const V sb = samples16(encode(l, nb), &u2);
   const V sa = samples16(na, &ignored);
   exact = vor(exact, vand(vnot(unselected), vor(u0, vor(u1, u2))));
   alignas(32) double o[4][4];
@@ -363,12 +409,20 @@ void LWShiftRowLanes(const LWRowLanes& l, LWRowLanesBatch* b) {
   for (size_t i = 0; i < n; i += 4) shiftFour(l, b, i);
 }
 
+void LWEncodeInRowLanes(const LWRowLanes& l, const double* in, double* out, size_t n) {
+  for (size_t i = 0; i + 4 <= n; i += 4) _mm256_storeu_pd(out + i, encode(l, _mm256_loadu_pd(in + i)));
+}
+
 #pragma GCC pop_options
 
 #else
 
 void LWShiftRowLanes(const LWRowLanes&, LWRowLanesBatch* b) {
   for (size_t i = 0; i < b->count; ++i) b->state[i] = kRowLaneExact;
+}
+
+void LWEncodeInRowLanes(const LWRowLanes& l, const double* in, double* out, size_t n) {
+  for (size_t i = 0; i < n; ++i) out[i] = std::pow(in[i], l.destinationGamma);
 }
 
 #endif

@@ -40,6 +40,13 @@ struct LWRowLanes {
   bool identityCurve = false;
   bool preserveHue = false, blendToFalloffHues = false;
   double destinationGamma = 1.0;
+  // The encoding x^destinationGamma for x in [2^-64, 1] (a gamma in (0, 1]): 2^(e gamma) for
+  // the binade 2^e by -e, times a cubic in the mantissa m in [1, 2) on 256 segments (Taylor
+  // coefficients at each segment's middle). Its error, below 1e-12 relative, is far inside the
+  // rounding check that sends samples near a rounding edge the one-pixel way.
+  bool encodeByTable = false;
+  alignas(32) double encodeCubic[256][4]{};
+  double encodeBinade[65]{};
 };
 
 // Fills *l for one shift; false when the lanes cannot take it (no AVX2 and FMA, no gamut, not an
@@ -63,3 +70,6 @@ struct LWRowLanesBatch {
   uint8_t state[kCapacity];
 };
 void LWShiftRowLanes(const LWRowLanes& l, LWRowLanesBatch* b);
+
+// out[i] = in[i]^destinationGamma as the lanes encode it, for values in [0, 1] (n a multiple of 4).
+void LWEncodeInRowLanes(const LWRowLanes& l, const double* in, double* out, size_t n);

@@ -14,44 +14,17 @@
 
 #include "BitmapImageRep+HueShift.h"
 #include "BitmapImageRep+PixelAccess.h"
+#include "DitheredCopies.h"
 #include "HueShiftFixtures.h"
 #include "ImageFile.h"
 #include "LWCIEConversions.h"
 #include "LWColorGamut.h"
+#include "LWHueShiftRowLanes.h"
 #include "LWHueShiftSelection.h"
 
 using namespace hsfix;
 
 namespace {
-
-// Seeded noise that every standard library gives alike (splitmix64), as the benchmark makes it.
-class Noise {
- public:
-  explicit Noise(uint64_t seed) : state_(seed) {}
-  int next(int amplitude) {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return int(z % uint64_t(2 * amplitude + 1)) - amplitude;
-  }
-
- private:
-  uint64_t state_;
-};
-
-// The samples of an 8-bit bitmap widened (x 257) with ±128 of dither, so that the low bits differ.
-std::shared_ptr<BitmapImageRep> dithered(const BitmapImageRep& rep8) {
-  BitmapImageRep::Layout l = rep8.layout();
-  l.bitsPerSample = 16;
-  l.bytesPerRow = 0;
-  std::shared_ptr<BitmapImageRep> rep16 = BitmapImageRep::create(l, rep8.colorSpace());
-  const uint8_t* s = rep8.bitmapData();
-  auto* d = reinterpret_cast<uint16_t*>(rep16->bitmapData());
-  Noise noise(16);
-  for (uint64_t i = 0; i < rep8.totalBytes(); ++i) d[i] = uint16_t(std::clamp(s[i] * 257 + noise.next(128), 0, 65535));
-  return rep16;
-}
 
 // The benchmark's photograph when it has been fetched (bench/fetch-photos), else a large picture
 // of every hue at many lightnesses and saturations, both dithered.
@@ -62,7 +35,7 @@ std::shared_ptr<BitmapImageRep> picture(std::string* name) {
     ImageFileResult r = readImageFile(photo.string());
     if (r.ok() && r.images.front()->bitsPerSample() == 8 && r.images.front()->samplesPerPixel() == 3) {
       *name = "the photograph";
-      return dithered(*r.images.front());
+      return dithered::sixteenBitCopy(*r.images.front(), 128);
     }
   }
   *name = "a synthetic picture";
@@ -77,7 +50,7 @@ std::shared_ptr<BitmapImageRep> picture(std::string* name) {
       setPixel(*rep8, x, y, s);
     }
   }
-  return dithered(*rep8);
+  return dithered::sixteenBitCopy(*rep8, 128);
 }
 
 // The one-pixel shift of every pixel in double precision, rows shared among threads.
@@ -181,6 +154,46 @@ TEST(HueShiftSixteenBits, LanesWithinOneCodeOfOnePixelShift) {
     }
     EXPECT_GT(changed, src->totalBytes() / 2 / 100);
     EXPECT_LE(worst, 1u) << "sample " << worstAt << " of pixel " << worstAt / 3 << "; " << off << " samples differ";
+  }
+}
+
+// The lanes' encoding by table against pow: within 1e-12 relative (the lanes send a sample to the
+// one-pixel way when it lies within 1e-6 of a code value's rounding edge, some 15 codes x 1e-12
+// wider), at the rounding edges of every code value and across every binade down to 2^-70.
+TEST(HueShiftSixteenBits, EncodingByTableFollowsPow) {
+  const auto g = LWColorGamut::fromColorSpace(nullptr, 0);
+  ASSERT_TRUE(g);
+  for (const double gamma : {1.0 / 2.2, 1.0 / 1.8, 1.0 / 2.4, 1.0}) {
+    SCOPED_TRACE(::testing::Message() << "gamma " << gamma);
+    HueShiftParameters p;
+    p.imageGamma = kGamma;
+    p.colorGamut = g.get();
+    p.targetHue = 0.55;
+    selectAllOf(&p);
+    LWNormalizeHueShiftParameters(&p);
+    Matrix3x3 toXyz, fromXyz;
+    g->copy_RGB_to_XYZ_matrix(&toXyz);
+    g->copy_XYZ_to_RGB_matrix(&fromXyz);
+    auto lanes = std::make_unique<LWRowLanes>();
+    if (!LWMakeRowLanes(lanes.get(), p, LWHueShiftConstantsOf(&p), toXyz, fromXyz, gamma))
+      GTEST_SKIP() << "no vector lanes on this processor";
+    ASSERT_TRUE(lanes->encodeByTable);
+    std::vector<double> in = {0.0, 1.0, 0x1p-64, 0x1p-65, 1e-300, 4.9e-324, 0.5, 0.25, 1.0 - 0x1p-53};
+    for (int s = 0; s < 65536; ++s) {
+      const double edge = std::pow((s + 0.5) / 65535.0, 1.0 / gamma);
+      in.insert(in.end(), {std::nextafter(edge, 0.0), edge, std::nextafter(edge, 2.0)});
+    }
+    for (int i = 0; i <= 70 * 1024; ++i) in.push_back(std::exp2(-i / 1024.0));
+    in.resize((in.size() + 3) / 4 * 4, 0.0);
+    std::vector<double> out(in.size());
+    LWEncodeInRowLanes(*lanes, in.data(), out.data(), in.size());
+    double worst = 0.0, worstAt = 0.0;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const double want = std::pow(in[i], gamma);
+      const double off = want == 0.0 ? std::fabs(out[i]) : std::fabs(out[i] - want) / want;
+      if (!(off <= worst)) worst = off, worstAt = in[i];
+    }
+    EXPECT_LE(worst, 1e-12) << "at " << worstAt;
   }
 }
 
