@@ -1,5 +1,6 @@
-// Building the colour table and spectrum of a 17.9-megapixel photograph and of a colour-rich
-// version of it, against one memcpy of the same pixel buffer measured in the same run.
+// Building the colour table and spectrum of a 17.9-megapixel photograph, of a colour-rich
+// version of it and of a true 16-bit one, against one memcpy of the same 8-bit pixel buffer
+// measured in the same run.
 #include "BitmapImageRep+ColorTable.h"
 #include "ImageFile.h"
 #include "photo.h"
@@ -48,6 +49,30 @@ const BitmapImageRep* richPhoto() {
   return rep.get();
 }
 
+// The photograph widened to 16 bits with ±128 of noise on every sample (the hue-shift benchmark's
+// true 16-bit case): the table keeps a colour lookup instead of an index of every pixel.
+const BitmapImageRep* sixteenBitPhoto() {
+  static const std::shared_ptr<BitmapImageRep> rep = []() -> std::shared_ptr<BitmapImageRep> {
+    const BitmapImageRep* plain = photo();
+    if (!plain) return nullptr;
+    BitmapImageRep::Layout l = plain->layout();
+    l.bitsPerSample = 16;
+    l.bytesPerRow = 0;
+    std::shared_ptr<BitmapImageRep> wide = BitmapImageRep::create(l, plain->colorSpace());
+    if (!wide) return nullptr;
+    uint64_t state = 16;
+    const uint8_t* s = plain->bitmapData();
+    for (int64_t y = 0; y < plain->pixelsHigh(); ++y) {
+      auto* d = reinterpret_cast<uint16_t*>(wide->bitmapData() + y * wide->bytesPerRow());
+      const uint8_t* row = s + y * plain->bytesPerRow();
+      for (int64_t i = 0; i < plain->pixelsWide() * plain->samplesPerPixel(); ++i)
+        d[i] = uint16_t(std::clamp(row[i] * 257 + noise3(&state) * 128 / 3, 0, 65535));
+    }
+    return wide;
+  }();
+  return rep.get();
+}
+
 // The best of several copies of the photograph's pixel buffer, in seconds.
 double memcpySeconds() {
   static const double seconds = [] {
@@ -86,7 +111,7 @@ void buildTableAndSpectrum(benchmark::State& state, const BitmapImageRep* rep) {
   const int64_t model = state.range(0);
   const double reference = memcpySeconds();
   double total = 0;
-  uint64_t colours = 0;
+  uint64_t colours = 0, held = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     LChColorTable table = createLChColorTableWithImageGamma(*rep, 1 / 2.2, model);
@@ -95,15 +120,22 @@ void buildTableAndSpectrum(benchmark::State& state, const BitmapImageRep* rep) {
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!table.built()) return state.SkipWithError(table.error.c_str());
     colours = table.count;
+    // What the table holds once built: locations, entries, and the index or the lookup.
+    held = table.locationCount * sizeof(uint32_t) + table.count * sizeof(color_table_lch_entry_info) +
+           (table.entryOfPixel ? table.locationCount * sizeof(uint32_t) : 0) +
+           (table.colorLookup ? 2 * LChColorLookup::kGroups * sizeof(uint32_t) + table.count * sizeof(uint32_t) : 0);
   }
   state.counters["colours"] = double(colours);
+  state.counters["held_MB"] = double(held) / 1e6;
   state.counters["x_memcpy"] = total / double(state.iterations()) / reference;
 }
 void BM_ColorTableAndSpectrum(benchmark::State& state) { buildTableAndSpectrum(state, photo()); }
 void BM_ColorTableAndSpectrumRich(benchmark::State& state) { buildTableAndSpectrum(state, richPhoto()); }
+void BM_ColorTableAndSpectrum16Dither(benchmark::State& state) { buildTableAndSpectrum(state, sixteenBitPhoto()); }
 BENCHMARK(BM_ColorTableAndSpectrum)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_ColorTableAndSpectrumRich)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorTableAndSpectrum16Dither)->ArgName("model")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

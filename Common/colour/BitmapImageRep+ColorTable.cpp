@@ -182,18 +182,27 @@ enum class BuildFailure : int { None, Sort, Runs, Entries };
 //   stage: the entries placed into their hue buckets;
 //   order: each hue bucket sorted in cache, each colour given its entry's index, each entry its
 //          spectrum band;
-//   finish: the spectrum's bands summed in groups of bands of about equal work, and every pixel given its
-//          entry's index, slice by slice of the locations.
+//   finish: the spectrum's bands summed in groups of bands of about equal work, and every pixel
+//          given its entry's index, slice by slice of the locations.
+// An interleaved 16-bit image whose pixels have one alpha gets a colour lookup instead of the
+// index (its shift doesn't read one): each colour sets its bit while converting, and the lookup's
+// entries are the runs' values, so it costs no pass over the pixels.
 // Nothing depends on which thread takes which item, so every team size gives the same table.
 class TableBuild {
  public:
   static constexpr uint32_t kChunkBuckets = 16;  // colour buckets converted together
   static constexpr uint32_t kChunks = LWPixelGrouping::kBuckets / kChunkBuckets;
 
+  // scratch (one number a pixel) becomes the index when the table gets no lookup.
   TableBuild(const PixelManipulationOffsets& o, const Converter& conv, unsigned workers, uint32_t* locations,
-             uint32_t* index)
-      : conv_(conv), workers_(workers), index_(index), barrier_(std::ptrdiff_t(workers), PhaseEnd{this}) {
-    if (!grouping_.prepare(o, locations, index, workers * 4)) fail(BuildFailure::Sort);
+             LWLargeBuffer<uint32_t> scratch)
+      : conv_(conv), workers_(workers), scratch_(std::move(scratch)), barrier_(std::ptrdiff_t(workers), PhaseEnd{this}) {
+    if (!grouping_.prepare(o, locations, scratch_.get(), workers * 4)) fail(BuildFailure::Sort);
+    // The shift of an 8-bit image reads the index. A lookup reads a pixel's samples where it lies: not for planes.
+    wantLookup_ = o.bitsPerSample == 16 && !o.isPlanar;
+    uint8_t first[4];
+    LWReadPixelRGBA8(first, 0, 0, &o);
+    alpha_ = first[3];
     try {
       chunksOf_.resize(workers);
       for (auto& c : chunksOf_) c.reserve(kChunks);
@@ -216,6 +225,12 @@ class TableBuild {
   BuildFailure failure() const { return failure_.load(); }
   uint64_t count() const { return grouping_.runCount(); }
   LWLargeBuffer<color_table_lch_entry_info> takeColors() { return std::move(colors_); }
+  // Either a lookup (its groups and entries) or an index of every pixel.
+  bool hasLookup() const { return bool(groups_); }
+  uint8_t alpha() const { return alpha_; }
+  LWLargeBuffer<uint32_t> takeLookupGroups() { return std::move(groups_); }
+  LWLargeBuffer<uint32_t> takeLookupEntries() { return grouping_.takeRunValues(); }
+  LWLargeBuffer<uint32_t> takeIndex() { return std::move(scratch_); }
   // The spectrum of the entries; null when it could not be made.
   std::shared_ptr<const std::vector<LChSpectrumBand>> spectrum() const { return skipSpectrum_ ? nullptr : spectrum_; }
 
@@ -264,8 +279,13 @@ class TableBuild {
         break;
       case Convert: {
         uint32_t* hues = hueCursor_.data() + size_t(t) * kHueBuckets;
+        // A chunk's colours have a range of the lookup's groups of their own.
+        constexpr uint32_t kGroupsPerChunk = LChColorLookup::kGroups / kChunks;
         while (take(&item, kChunks)) {
           chunksOf_[t].push_back(item);
+          uint32_t* groups = groups_ ? groups_.get() + 2 * size_t(item) * kGroupsPerChunk : nullptr;
+          if (groups) std::memset(groups, 0, 2 * kGroupsPerChunk * sizeof(uint32_t));
+          bool sameAlpha = true;
           for (uint32_t b = item * kChunkBuckets; b < (item + 1) * kChunkBuckets; ++b)
             grouping_.forEachRun(b, [&](uint32_t run, uint32_t key, uint32_t first, uint32_t count) {
               color_table_lch_entry_info& e = converted_[run];
@@ -273,7 +293,22 @@ class TableBuild {
               e.firstLocation = first;
               e.locationCount = count;
               ++hues[hueBucket(e.components[0], conv_.model)];
+              if (groups) {
+                const uint32_t bit = LChColorLookup::bitOf(key & 0xFF, (key >> 8) & 0xFF, (key >> 16) & 0xFF) -
+                                     item * kGroupsPerChunk * 32;
+                groups[2 * (bit >> 5)] |= uint32_t(1) << (bit & 31);
+                sameAlpha &= (key >> 24) == alpha_;
+              }
             });
+          if (!groups) continue;
+          if (!sameAlpha) mixedAlpha_.store(true, std::memory_order_relaxed);
+          // With one alpha the runs are in the order of the bits: a colour's run is the number of
+          // colours before it.
+          uint32_t before = grouping_.firstRunOfBucket(item * kChunkBuckets);
+          for (uint32_t g = 0; g < kGroupsPerChunk; ++g) {
+            groups[2 * g + 1] = before;
+            before += LChColorLookup::bitCount(groups[2 * g]);
+          }
         }
         break;
       }
@@ -296,11 +331,12 @@ class TableBuild {
       case Finish: {
         // The spectrum's groups of bands (the longer items) first, then the slices of the index.
         const uint32_t groups = skipSpectrum_ ? 0 : workers_;
-        while (take(&item, groups + LWPixelGrouping::kSlices)) {
+        const uint32_t slices = groups_ ? 0 : LWPixelGrouping::kSlices;
+        while (take(&item, groups + slices)) {
           if (item < groups)
             sumBands(bandRanges_[item], bandRanges_[item + 1]);
           else
-            grouping_.indexSlice(item - groups, index_);
+            grouping_.indexSlice(item - groups, scratch_.get());
         }
         break;
       }
@@ -390,9 +426,14 @@ class TableBuild {
         // The spectrum is an extra, which the table does without when memory is short.
         bandOf_ = LWLargeBuffer<uint16_t>(std::max<size_t>(k, 1));
         if (!bandOf_) skipSpectrum_ = true;
+        // Without memory for the lookup, the table gets the index.
+        if (wantLookup_) groups_ = LWLargeBuffer<uint32_t>(2 * size_t(LChColorLookup::kGroups));
         break;
       }
       case Convert: {
+        if (mixedAlpha_.load(std::memory_order_relaxed)) groups_.reset();
+        // The colours' keys have been read: without an index the scratch is not needed any more.
+        if (groups_) scratch_.reset();
         // Hue bucket h starts after the smaller ones; within it, each thread's share after the ones before.
         uint32_t sum = 0;
         for (uint32_t h = 0; h < kHueBuckets; ++h) {
@@ -436,8 +477,12 @@ class TableBuild {
 
   const Converter& conv_;
   const unsigned workers_;
-  uint32_t* const index_;
+  LWLargeBuffer<uint32_t> scratch_;  // the sort keys, then the index (without a lookup)
   LWPixelGrouping grouping_;
+  bool wantLookup_ = false;
+  uint8_t alpha_ = 255;                    // the first pixel's
+  std::atomic<bool> mixedAlpha_{false};    // some colour's alpha is not alpha_
+  LWLargeBuffer<uint32_t> groups_;         // the lookup's (LChColorLookup::groups)
   LWLargeBuffer<color_table_lch_entry_info> converted_;  // in the order of the colours' runs
   LWLargeBuffer<color_table_lch_entry_info> colors_;     // by hue bucket, then sorted
   LWLargeBuffer<uint32_t> runOfPlace_;                   // the run of each entry in colors_
@@ -501,13 +546,13 @@ LChColorTable createLChColorTableWithOptions(const BitmapImageRep& rep, double g
   storage->locations = LWLargeBuffer<uint32_t>(size_t(n));
   if (!storage->locations)
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for pixel location table\n", true);
-  // The index doubles as the grouping's scratch, so the table is built with it or not at all.
-  storage->entryOfPixel = LWLargeBuffer<uint32_t>(size_t(n));
-  if (!storage->entryOfPixel)
+  // The grouping's scratch, which becomes the index when the table has no lookup.
+  LWLargeBuffer<uint32_t> scratch{size_t(n)};
+  if (!scratch)
     return failed(model, LChColorTableStatus::OutOfMemory, "Couldn't get memory for sortable pixel table\n", true);
   const unsigned most = options.workers ? options.workers : LWProcessorCount();
   const unsigned workers = options.workers ? options.workers : unsigned(std::clamp<uint64_t>(n / 65536, 1, most));
-  TableBuild build(o, conv, workers, storage->locations.get(), storage->entryOfPixel.get());
+  TableBuild build(o, conv, workers, storage->locations.get(), std::move(scratch));
   build.run();
   switch (build.failure()) {
     case BuildFailure::None:
@@ -524,6 +569,18 @@ LChColorTable createLChColorTableWithOptions(const BitmapImageRep& rep, double g
   storage->spectrum = build.spectrum();
   storage->count = k;
   storage->model = model;
+
+  if (build.hasLookup()) {
+    storage->lookupGroups = build.takeLookupGroups();
+    storage->lookupEntries = build.takeLookupEntries();
+    LChColorLookup& lookup = table.colorLookup;
+    lookup.groups = storage->lookupGroups.get();
+    lookup.entries = storage->lookupEntries.get();
+    lookup.none = uint32_t(k);
+    lookup.alpha = build.alpha();
+  } else {
+    storage->entryOfPixel = build.takeIndex();
+  }
 
   table.count = k;
   table.colors = storage->colors.get();
@@ -589,12 +646,24 @@ std::vector<color_table_lch_entry_info> createLChColorSpectrumFromColorTable(con
   return out;
 }
 
+uint64_t LWColorTableEntryOfPixel(const LChColorTable& table, const PixelManipulationOffsets& o, int64_t x, int64_t y) {
+  if (x < 0 || y < 0 || x >= o.pixelsWide || y >= o.pixelsHigh ||
+      uint64_t(o.pixelsWide) * uint64_t(o.pixelsHigh) != table.locationCount)
+    return table.count;
+  if (table.entryOfPixel) return table.entryOfPixel[uint64_t(y) * uint64_t(o.pixelsWide) + uint64_t(x)];
+  if (!table.colorLookup) return table.count;
+  uint8_t px[4];
+  LWReadPixelRGBA8(px, x, y, &o);
+  return px[3] == table.colorLookup.alpha ? table.colorLookup.entryOfColor(px[0], px[1], px[2]) : table.count;
+}
+
 void LWFreeLChColorTable(LChColorTable* table) {
   if (!table) return;
   table->storage.reset();
   table->colors = nullptr;
   table->locations = nullptr;
   table->entryOfPixel = nullptr;
+  table->colorLookup = LChColorLookup{};
   table->count = 0;
   table->locationCount = 0;
   table->status = LChColorTableStatus::Empty;

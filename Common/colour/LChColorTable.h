@@ -35,6 +35,37 @@ enum class LChColorTableStatus : int {
 
 struct LChSpectrumBand;
 
+// Which entry a colour has, for the table of a 16-bit image whose pixels all have one alpha:
+// such a table keeps no index of every pixel (the shift of a 16-bit image doesn't read one).
+// One bit for each red, green and blue (most significant bytes), in groups of 32, each with the
+// number of colours before it; that number is where the colour's entry is found.
+struct LChColorLookup {
+  static constexpr uint32_t kGroups = uint32_t(1) << 19;
+  const uint32_t* groups = nullptr;   // kGroups pairs: the group's 32 bits, the colours before it
+  const uint32_t* entries = nullptr;  // the entry of each colour present, in the order of the bits
+  uint32_t none = 0;                  // the answer for a colour the table doesn't hold: the entry count
+  uint8_t alpha = 255;                // every pixel's (most significant byte)
+
+  // The colours' order: the low 4 bits of blue, green, red, then the high 4 bits, the order the
+  // builder groups them in, so that a colour's place among those present is its group's number.
+  static uint32_t bitOf(uint32_t r, uint32_t g, uint32_t b) {
+    const uint32_t low = (r & 0xFu) | (g & 0xFu) << 4 | (b & 0xFu) << 8;
+    return low << 12 | r >> 4 | (g >> 4) << 4 | (b >> 4) << 8;
+  }
+  static uint32_t bitCount(uint32_t v) {  // no call into the runtime without a popcount instruction
+    v -= (v >> 1) & 0x55555555u;
+    v = (v & 0x33333333u) + ((v >> 2) & 0x33333333u);
+    return (((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+  }
+  uint32_t entryOfColor(uint32_t r, uint32_t g, uint32_t b) const {
+    const uint32_t i = bitOf(r, g, b);
+    const uint32_t* group = groups + 2 * (i >> 5);
+    const uint32_t bit = uint32_t(1) << (i & 31);
+    return group[0] & bit ? entries[group[1] + bitCount(group[0] & (bit - 1))] : none;
+  }
+  explicit operator bool() const { return groups != nullptr; }
+};
+
 // An immutable table: copies share the same arrays, which live as long as any copy does.
 struct LChColorTable {
   int64_t colorSpaceModel = 0;
@@ -42,9 +73,12 @@ struct LChColorTable {
   const color_table_lch_entry_info* colors = nullptr;  // count entries, sorted by hue, lightness, chroma
   const uint32_t* locations = nullptr;  // one byte offset (y * bytesPerRow + x * bytesPerPixel) per pixel
   uint64_t locationCount = 0;
-  // Derived: the index in colors of pixel y * pixelsWide + x (locationCount of them), so that a
-  // pass in pixel order can find each pixel's entry; null when it could not be had.
+  // Derived, so that a pass in pixel order can find each pixel's entry: the index in colors of
+  // pixel y * pixelsWide + x (locationCount of them). Null for an interleaved 16-bit image whose
+  // pixels have one alpha: then colorLookup finds the entry from the pixel's own samples.
+  // LWColorTableEntryOfPixel uses whichever the table has.
   const uint32_t* entryOfPixel = nullptr;
+  LChColorLookup colorLookup;
   LChColorTableStatus status = LChColorTableStatus::Empty;
   std::string error;  // set when status is neither Empty nor Built
 
@@ -52,6 +86,8 @@ struct LChColorTable {
     LWLargeBuffer<color_table_lch_entry_info> colors;
     LWLargeBuffer<uint32_t> locations;
     LWLargeBuffer<uint32_t> entryOfPixel;
+    LWLargeBuffer<uint32_t> lookupGroups;
+    LWLargeBuffer<uint32_t> lookupEntries;
     // The spectrum of the colors as built (count entries in model), when the builder made it.
     std::shared_ptr<const std::vector<LChSpectrumBand>> spectrum;
     uint64_t count = 0;
@@ -79,6 +115,11 @@ struct LChSpectrum {
   const LChSpectrumBand* bands = nullptr;
   std::shared_ptr<const std::vector<LChSpectrumBand>> storage;
 };
+
+// The entry of pixel (x, y) of the table's image, described by o (as when the table was built):
+// count for a pixel or colour the table doesn't hold, or when it has neither index nor lookup.
+struct PixelManipulationOffsets;
+uint64_t LWColorTableEntryOfPixel(const LChColorTable& table, const PixelManipulationOffsets& o, int64_t x, int64_t y);
 
 // Release the arrays (this copy's share of them) and leave an empty record; harmless twice.
 void LWFreeLChColorTable(LChColorTable* table);

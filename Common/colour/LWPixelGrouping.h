@@ -88,6 +88,8 @@ class LWPixelGrouping {
   }
   // A number of the caller's for each run (an entry index), for indexSlice.
   void setRunValue(uint32_t run, uint32_t value) const { runValue_[run] = value; }
+  // The runs' values (runCount of them, at least one), handed over: indexSlice can't be used after.
+  LWLargeBuffer<uint32_t> takeRunValues() { return std::move(runValue_); }
   // out (which may be the sortKeys array, once the runs have been walked) gets, at every pixel
   // y * pixelsWide + x whose location lies in the slice of the locations, its run's value.
   void indexSlice(unsigned slice, uint32_t* out) const;

@@ -91,8 +91,9 @@ TEST(LChColorTable, GroupsEveryPixelOnceAndConvertsEachColourLikeOnePixel) {
             EXPECT_LT(t.locations[e.firstLocation + j - 1], loc) << "ascending within a colour";
           }
           const int64_t x = (loc % 32) / 4, y = loc / 32;
-          ASSERT_NE(t.entryOfPixel, nullptr);
+          ASSERT_NE(t.entryOfPixel, nullptr) << "alphas differ: the table has an index of every pixel";
           EXPECT_EQ(t.entryOfPixel[y * 7 + x], i) << "the pixel index names the pixel's entry";
+          EXPECT_EQ(LWColorTableEntryOfPixel(t, o, x, y), i);
           ColorRecord c;
           LWReadPixelLinear(&c, x, y, &o);
           float want[5] = {0, 0, 0, float(c[3]), 0};
@@ -331,6 +332,7 @@ TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
       {"rgba8", 8, 4, true, F::AlphaNonpremultiplied, 0},
       {"rgba16 premultiplied", 16, 4, true, 0, 0},
       {"rgb8 padded rows", 8, 3, false, 0, 640 * 3 + 13},
+      {"rgb16", 16, 3, false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,8 +366,10 @@ TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
       LChColorTable one = createLChColorTableWithOptions(*rep, 1 / 2.2, model, LChColorTableOptions{1});
       ASSERT_TRUE(one.built()) << one.error;
       ASSERT_GT(one.count, 1000u);
-      ASSERT_NE(one.entryOfPixel, nullptr);
-      // Every pixel's index names the entry that lists its location.
+      // 16-bit samples of one alpha: a lookup from the pixel's colour; otherwise an index of every pixel.
+      EXPECT_EQ(bool(one.colorLookup), c.bps == 16 && !c.alpha);
+      EXPECT_EQ(one.entryOfPixel != nullptr, !one.colorLookup);
+      // Every pixel's entry is the one that lists its location.
       std::vector<bool> seen(640 * 300, false);
       for (uint64_t i = 0; i < one.count; ++i) {
         const color_table_lch_entry_info& e = one.colors[i];
@@ -375,7 +379,7 @@ TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
           ASSERT_LT(pixel, seen.size());
           ASSERT_FALSE(seen[pixel]);
           seen[pixel] = true;
-          ASSERT_EQ(one.entryOfPixel[pixel], i);
+          ASSERT_EQ(LWColorTableEntryOfPixel(one, o, int64_t(pixel % 640), int64_t(pixel / 640)), i);
         }
       }
       for (unsigned workers : {3u, 16u}) {
@@ -384,7 +388,16 @@ TEST(LChColorTable, OneThreeAndSixteenWorkersGiveTheSameTable) {
         ASSERT_EQ(t.count, one.count) << workers << " workers";
         EXPECT_EQ(0, std::memcmp(t.colors, one.colors, one.count * sizeof(color_table_lch_entry_info))) << workers;
         EXPECT_EQ(0, std::memcmp(t.locations, one.locations, 640 * 300 * sizeof(uint32_t))) << workers;
-        EXPECT_EQ(0, std::memcmp(t.entryOfPixel, one.entryOfPixel, 640 * 300 * sizeof(uint32_t))) << workers;
+        if (one.entryOfPixel) {
+          ASSERT_NE(t.entryOfPixel, nullptr);
+          EXPECT_EQ(0, std::memcmp(t.entryOfPixel, one.entryOfPixel, 640 * 300 * sizeof(uint32_t))) << workers;
+        } else {
+          ASSERT_TRUE(t.colorLookup);
+          EXPECT_EQ(0, std::memcmp(t.colorLookup.groups, one.colorLookup.groups,
+                                   2 * LChColorLookup::kGroups * sizeof(uint32_t))) << workers;
+          EXPECT_EQ(0, std::memcmp(t.colorLookup.entries, one.colorLookup.entries, one.count * sizeof(uint32_t)))
+              << workers;
+        }
         // The builder's threads sum the spectrum in groups of bands; one pass over the entries
         // in table order (a copy of the table without the builder's storage) must agree bit for bit.
         LChColorTable bare = t;
@@ -427,6 +440,77 @@ TEST(LChColorTable, EntriesOrderedByHueLightnessChromaThenFirstPixel) {
       }
     }
     EXPECT_GT(ties, 0u) << "model " << model;
+  }
+}
+
+// The table of a 16-bit image whose pixels share one alpha finds each pixel's entry from its
+// colour: colours it holds give their entry, others (and other alphas) the entry count. 8-bit
+// images (whose index the shift reads) and planes keep the index.
+TEST(LChColorTable, SixteenBitsOfOneAlphaGiveAColourLookupInsteadOfAnIndex) {
+  struct Case {
+    const char* name;
+    int64_t bps;
+    bool alpha, planar;
+  };
+  const Case cases[] = {{"rgba8, alpha 200", 8, true, false},
+                        {"rgba16, alpha 200", 16, true, false},
+                        {"rgb8 planar", 8, false, true},
+                        {"rgb16 planar", 16, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rep = BitmapImageRep::create(layout(11, 6, c.bps, c.alpha ? 4 : 3, c.alpha, F::AlphaNonpremultiplied, c.planar),
+                                      nullptr);
+    ASSERT_TRUE(rep);
+    PixelManipulationOffsets o;
+    ASSERT_TRUE(initializePixelManipulationOffsets(*rep, &o, 1));
+    // Colours that differ in one sample's low or high bits only (neighbours in the lookup's order).
+    const uint8_t palette[5][3] = {{0, 0, 0}, {255, 255, 255}, {16, 0, 0}, {17, 0, 0}, {16, 0, 240}};
+    for (int64_t y = 0; y < 6; ++y)
+      for (int64_t x = 0; x < 11; ++x) {
+        const uint8_t* p = palette[(x + 2 * y) % 5];
+        const uint8_t px[4] = {p[0], p[1], p[2], 200};
+        const uint64_t offsets[4] = {o.redOffset, o.greenOffset, o.blueOffset, o.alphaOffset};
+        for (int s = 0; s < (c.alpha ? 4 : 3); ++s) {
+          uint8_t* d = o.bitmapData + offsets[s] + y * o.bytesPerRow + x * o.bytesPerPixel;
+          if (c.bps == 8) *d = px[s];
+          else {
+            const uint16_t v = uint16_t(px[s] << 8 | (x * 5 + y));
+            std::memcpy(d, &v, 2);
+          }
+        }
+      }
+    LChColorTable t = createLChColorTableWithImageGamma(*rep, 1 / 2.2, 0);
+    ASSERT_TRUE(t.built()) << t.error;
+    ASSERT_EQ(t.count, 5u);
+    EXPECT_EQ(bool(t.colorLookup), c.bps == 16 && !c.planar);
+    EXPECT_EQ(t.entryOfPixel != nullptr, !t.colorLookup);
+    for (uint64_t i = 0; i < t.count; ++i) {
+      const color_table_lch_entry_info& e = t.colors[i];
+      for (uint32_t j = 0; j < e.locationCount; ++j) {
+        const uint32_t loc = t.locations[e.firstLocation + j];
+        const int64_t y = loc / o.bytesPerRow;
+        const int64_t x = (loc % o.bytesPerRow) / o.bytesPerPixel;
+        EXPECT_EQ(LWColorTableEntryOfPixel(t, o, x, y), i) << x << ", " << y;
+      }
+    }
+    EXPECT_EQ(LWColorTableEntryOfPixel(t, o, 11, 0), t.count) << "outside the image";
+    EXPECT_EQ(LWColorTableEntryOfPixel(t, o, 0, -1), t.count) << "outside the image";
+    if (!t.colorLookup) continue;
+    EXPECT_EQ(t.colorLookup.entryOfColor(18, 0, 0), t.count) << "a colour the image doesn't have";
+    EXPECT_EQ(t.colorLookup.entryOfColor(16, 0, 241), t.count);
+    EXPECT_EQ(t.colorLookup.entryOfColor(0, 0, 1), t.count);
+    // The same colour with another alpha is not in the table.
+    uint8_t* first = o.bitmapData + o.alphaOffset;
+    const int64_t x0 = 0, y0 = 0;
+    const uint64_t before = LWColorTableEntryOfPixel(t, o, x0, y0);
+    if (c.bps == 8) {
+      *first = 199;
+    } else {
+      const uint16_t v = 199 << 8;
+      std::memcpy(first, &v, 2);
+    }
+    EXPECT_EQ(LWColorTableEntryOfPixel(t, o, x0, y0), t.count);
+    EXPECT_LT(before, t.count);
   }
 }
 
