@@ -20,6 +20,12 @@ ShiftRunner::~ShiftRunner() {
 }
 
 void ShiftRunner::submit(uint64_t generation, Shift shift) {
+  std::optional<Result> stale;
+  {
+    std::lock_guard<std::mutex> hold(handover_->mutex);
+    stale.swap(handover_->result);
+  }
+  stale.reset();  // before the new shift makes its image
   {
     std::lock_guard<std::mutex> hold(mutex_);
     pending_.emplace(generation, std::move(shift));
@@ -70,11 +76,25 @@ void ShiftRunner::run() {
     running_ = false;
     latest_ = Latest{result.generation, result.image};
     if (!stop_) {
+      {
+        std::lock_guard<std::mutex> put(handover_->mutex);
+        handover_->result = std::move(result);
+      }
       // Queued through the context's event loop; Qt drops it if the context is destroyed first.
+      // Each call takes what the hand-over holds then: the newest result, once.
       QPointer<QObject> context(context_);
       auto finished = finished_;
       QMetaObject::invokeMethod(
-          context_, [context, finished, result] { if (context) finished(result); }, Qt::QueuedConnection);
+          context_,
+          [context, finished, handover = handover_] {
+            std::optional<Result> taken;
+            {
+              std::lock_guard<std::mutex> take(handover->mutex);
+              taken.swap(handover->result);
+            }
+            if (taken && context) finished(*taken);
+          },
+          Qt::QueuedConnection);
     }
     if (!pending_) idle_.notify_all();
   }

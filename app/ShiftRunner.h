@@ -1,6 +1,6 @@
 // Hue shifts off the GUI thread, latest wins: one worker runs one shift at a time, a newer
 // request replaces one not yet started, and each finished result is handed to the GUI thread
-// unless a newer request already waits (then it is dropped before that one starts).
+// unless a newer request comes first (then it is dropped before that one starts).
 #pragma once
 
 #include "BitmapImageRep.h"
@@ -30,7 +30,8 @@ class ShiftRunner {
   ShiftRunner(const ShiftRunner&) = delete;
   ShiftRunner& operator=(const ShiftRunner&) = delete;
 
-  // Queues shift under generation, replacing a queued one that has not started.
+  // Queues shift under generation, replacing a queued one that has not started, and drops a
+  // finished result the GUI thread has not taken yet (it is stale now).
   void submit(uint64_t generation, Shift shift);
   // Drops the queued shift, if any (a running one finishes; its result carries its generation).
   void cancelPending();
@@ -57,5 +58,12 @@ class ShiftRunner {
     std::weak_ptr<BitmapImageRep> image;  // not kept alive here: a stale result goes at once
   };
   std::optional<Latest> latest_;
+  // The finished result on its way to the GUI thread. Shared with the queued hand-over, which
+  // takes it out; a newer request empties it, so a stale result never waits beside a new one.
+  struct Handover {
+    std::mutex mutex;
+    std::optional<Result> result;
+  };
+  std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
   std::thread thread_;
 };

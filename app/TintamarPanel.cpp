@@ -11,6 +11,7 @@
 #include "LWTenSegmentSlider.h"
 #include "SliderColors.h"
 #include "TintamarVC.h"
+#include "WheelGuard.h"
 #include "ui_TintamarPanel.h"
 
 #include <QApplication>
@@ -34,6 +35,8 @@ const char* const kModelNames[] = {"LCh (Luv)", "LCh (Lab)", "HCL", "HSB", "HSL"
 TintamarPanel::TintamarPanel(TintamarVC* controller, QWidget* parent)
     : QWidget(parent), controller_(controller), ui_(std::make_unique<Ui::TintamarPanel>()) {
   ui_->setupUi(this);
+  // The panel scrolls: the wheel moves it past its pop-up menus and fields without changing them.
+  guardWheelOfControlsIn(this);
   setEnabled(controller && controller->sourceRep());
   if (!controller) return;
   connect(controller, &TintamarVC::panelEnabledChanged, this, &QWidget::setEnabled);

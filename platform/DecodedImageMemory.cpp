@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr char kMagic[8] = {'T', 'N', 'T', 'D', 'E', 'C', '1', 0};
+constexpr char kEncodedMagic[8] = {'T', 'N', 'T', 'E', 'N', 'C', '1', 0};
 constexpr uint64_t kHeaderBytes = 4096;
 constexpr uint64_t kMaxDescriptionBytes = uint64_t(256) << 20;
 constexpr size_t kMaxErrorBytes = 2048;
@@ -31,6 +33,16 @@ struct Header {
   char error[kMaxErrorBytes];
 };
 static_assert(sizeof(Header) <= kHeaderBytes);
+
+struct EncodedHeader {
+  char magic[8];
+  uint32_t ok;
+  uint32_t errorBytes;
+  char error[kMaxErrorBytes];
+  uint64_t byteOffset;
+  uint64_t byteCount;
+};
+static_assert(sizeof(EncodedHeader) <= kHeaderBytes);
 
 struct PageRecord {
   int64_t pixelsWide, pixelsHigh, bitsPerSample, samplesPerPixel, bytesPerRow;
@@ -107,6 +119,57 @@ bool writeAll(int fd, const void* data, size_t size, uint64_t offset, void (*res
   return true;
 }
 
+// One page's record, profile and tags. For an encoder every profile goes as its bytes, and a
+// bitmap without a usable size in points goes at one point a pixel (72 dpi, as it is written).
+bool describePage(Writer& w, const BitmapImageRep& rep, uint64_t pixelOffset, const ImageTextTags& tags,
+                  bool forEncoding) {
+  PageRecord r{};
+  r.pixelsWide = rep.pixelsWide();
+  r.pixelsHigh = rep.pixelsHigh();
+  r.bitsPerSample = rep.bitsPerSample();
+  r.samplesPerPixel = rep.samplesPerPixel();
+  r.bytesPerRow = rep.bytesPerRow();
+  r.bitmapFormat = rep.bitmapFormat();
+  r.hasAlpha = rep.hasAlpha();
+  r.isPlanar = rep.isPlanar();
+  r.pixelOffset = pixelOffset;
+  r.pixelBytes = rep.totalBytes();
+  r.width = rep.width();
+  r.height = rep.height();
+  if (forEncoding && !(r.width > 0 && r.height > 0 && r.width < 1e12 && r.height < 1e12)) {
+    r.width = double(r.pixelsWide);
+    r.height = double(r.pixelsHigh);
+  }
+  const std::vector<uint8_t>& own = rep.colorSpace()->iccData();
+  r.builtinSpace = forEncoding && !own.empty() ? 0 : builtinImageSpaceCode(*rep.colorSpace());
+  static const std::vector<uint8_t> none;
+  const std::vector<uint8_t>& icc = r.builtinSpace ? none : own;
+  if (!r.builtinSpace && icc.empty()) return false;
+  r.iccBytes = icc.size();
+  r.tagCount = uint32_t(tags.size());
+  w.value(r);
+  w.bytes(icc.data(), icc.size());
+  for (const auto& [key, value] : tags) {
+    w.text(key);
+    w.text(value);
+  }
+  return true;
+}
+
+// Writes all of data at offset with pwrite (the program's side: nothing mapped).
+bool writeAt(int fd, const void* data, size_t size, uint64_t offset) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, p, std::min<size_t>(size, size_t(1) << 30), off_t(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= size_t(n);
+    offset += uint64_t(n);
+  }
+  return true;
+}
+
 ImageFileResult malformed(const std::string& name) {
   return imageFileFailure(ImageFileError::DecoderStopped,
                           "The decoder gave back a malformed answer for “" + name + "”.");
@@ -174,33 +237,10 @@ bool writeDecodedImages(int fd, const ImageFileResult& result, const SharedPixel
     h.pages = uint32_t(result.images.size());
     for (size_t i = 0; i < result.images.size(); ++i) {
       const BitmapImageRep& rep = *result.images[i];
-      PageRecord r{};
-      r.pixelsWide = rep.pixelsWide();
-      r.pixelsHigh = rep.pixelsHigh();
-      r.bitsPerSample = rep.bitsPerSample();
-      r.samplesPerPixel = rep.samplesPerPixel();
-      r.bytesPerRow = rep.bytesPerRow();
-      r.bitmapFormat = rep.bitmapFormat();
-      r.hasAlpha = rep.hasAlpha();
-      r.isPlanar = rep.isPlanar();
-      r.pixelOffset = store.offsetOf(rep);
-      r.pixelBytes = rep.totalBytes();
-      r.width = rep.width();
-      r.height = rep.height();
-      r.builtinSpace = builtinImageSpaceCode(*rep.colorSpace());
-      static const std::vector<uint8_t> none;
-      const std::vector<uint8_t>& icc = r.builtinSpace ? none : rep.colorSpace()->iccData();
-      r.iccBytes = icc.size();
       const ImageTextTags empty;
-      const ImageTextTags& tags = i < result.textTags.size() ? result.textTags[i] : empty;
-      r.tagCount = uint32_t(tags.size());
-      if (r.pixelOffset == 0) return false;
-      w.value(r);
-      w.bytes(icc.data(), icc.size());
-      for (const auto& [key, value] : tags) {
-        w.text(key);
-        w.text(value);
-      }
+      const uint64_t offset = store.offsetOf(rep);
+      if (offset == 0 || !describePage(w, rep, offset, i < result.textTags.size() ? result.textTags[i] : empty, false))
+        return false;
     }
   }
   h.descriptionOffset = roundUp(store.end(), pageSize());
@@ -274,4 +314,75 @@ ImageFileResult readDecodedImages(int fd, const std::string& name) {
     result.textTags.push_back(std::move(tags));
   }
   return result;
+}
+
+bool writeImagesForEncoding(int fd, const std::vector<const BitmapImageRep*>& pages, const ImageTextTags& firstPageTags,
+                            std::string* error) {
+  auto fail = [error](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  Header h{};
+  std::memcpy(h.magic, kMagic, sizeof kMagic);
+  h.code = int32_t(ImageFileError::None);
+  h.pages = uint32_t(pages.size());
+  Writer w;
+  uint64_t next = kHeaderBytes;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const BitmapImageRep& rep = *pages[i];
+    std::lock_guard<std::recursive_mutex> hold(rep.mutex());
+    if (!writeAt(fd, rep.bitmapData(), size_t(rep.totalBytes()), next))
+      return fail("There is not enough memory to hand the image to the encoder.");
+    static const ImageTextTags none;
+    if (!describePage(w, rep, next, i == 0 ? firstPageTags : none, true))
+      return fail("The image's colour profile could not be handed to the encoder.");
+    next = roundUp(next + rep.totalBytes(), pageSize());
+  }
+  h.descriptionOffset = next;
+  h.descriptionBytes = w.out.size();
+  if (!writeAt(fd, w.out.data(), w.out.size(), h.descriptionOffset) || !writeAt(fd, &h, sizeof h, 0))
+    return fail("There is not enough memory to hand the image to the encoder.");
+  return true;
+}
+
+bool writeEncodedAnswer(int fd, const std::optional<std::vector<uint8_t>>& bytes, const std::string& error,
+                        void (*reserve)(uint64_t)) {
+  EncodedHeader h{};
+  std::memcpy(h.magic, kEncodedMagic, sizeof kEncodedMagic);
+  h.ok = bytes ? 1 : 0;
+  const std::string why = bytes ? std::string() : error.substr(0, kMaxErrorBytes);
+  h.errorBytes = uint32_t(why.size());
+  std::memcpy(h.error, why.data(), why.size());
+  h.byteOffset = kHeaderBytes;
+  h.byteCount = bytes ? bytes->size() : 0;
+  return (!bytes || writeAll(fd, bytes->data(), bytes->size(), h.byteOffset, reserve)) &&
+         writeAll(fd, &h, sizeof h, 0, reserve);
+}
+
+std::optional<std::vector<uint8_t>> readEncodedAnswer(int fd, std::string* error) {
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  EncodedHeader h{};
+  const uint64_t size = fileSize(fd);
+  if (size < kHeaderBytes || readAt(fd, &h, sizeof h, 0) != sizeof h ||
+      std::memcmp(h.magic, kEncodedMagic, sizeof kEncodedMagic) != 0 || h.errorBytes > kMaxErrorBytes)
+    return fail("The image could not be encoded: the encoder gave back a malformed answer.");
+  if (!h.ok) {
+    if (h.errorBytes == 0) return fail("The image could not be encoded: the encoder gave back a malformed answer.");
+    return fail(std::string(h.error, h.errorBytes));
+  }
+  if (h.byteOffset < kHeaderBytes || h.byteOffset > size || h.byteCount > size - h.byteOffset ||
+      h.byteCount > BitmapImageRep::kMaxPixelBytes)
+    return fail("The image could not be encoded: the encoder gave back a malformed answer.");
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(h.byteCount));
+  } catch (const std::bad_alloc&) {
+    return fail("Out of memory while encoding the image.");
+  }
+  if (readAt(fd, bytes.data(), bytes.size(), h.byteOffset) != bytes.size())
+    return fail("The image could not be encoded: the encoder gave back a malformed answer.");
+  return bytes;
 }

@@ -1,10 +1,12 @@
-// The shared memory file through which the decoder helper hands back what it read: pixels in
-// page-aligned blocks, then one block of layouts, profiles, sizes and text tags.
+// The shared memory files between the program and its image helper: pixels in page-aligned
+// blocks, then one block of layouts, profiles, sizes and text tags (what a decoder read, or the
+// pages the program gives an encoder), and an encoder's answer, its file's bytes.
 #pragma once
 
 #include "ImageDecoder.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,3 +45,16 @@ bool writeDecodedImages(int fd, const ImageFileResult& result, const SharedPixel
 // Reads the helper's answer back, checking every offset and size against the file's; the
 // bitmaps map the helper's pages (no copy). A malformed answer is an error naming the file.
 ImageFileResult readDecodedImages(int fd, const std::string& name);
+
+// The program's side of encoding: writes pages (with text tags for the first) into the empty
+// memory file fd as readDecodedImages reads them, without mapping it. Every profile goes as its
+// bytes, so the encoder embeds exactly the program's. False with *error set when it cannot.
+bool writeImagesForEncoding(int fd, const std::vector<const BitmapImageRep*>& pages, const ImageTextTags& firstPageTags,
+                            std::string* error);
+
+// An encoder's answer: the encoded bytes, or the sentence why there are none (the helper's side,
+// through a mapping, as writeDecodedImages writes).
+bool writeEncodedAnswer(int fd, const std::optional<std::vector<uint8_t>>& bytes, const std::string& error,
+                        void (*reserve)(uint64_t));
+// The program's side; nullopt with *error set for a failure or a malformed answer.
+std::optional<std::vector<uint8_t>> readEncodedAnswer(int fd, std::string* error);

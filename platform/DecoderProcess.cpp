@@ -4,7 +4,7 @@
 
 #include "DecodedImageMemory.h"
 #include "FileDescriptor.h"
-#include "ImageDecoder.h"
+#include "ImageFileMessages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -196,6 +196,34 @@ bool receiveDecoderRequest(int socket, DecoderRequest& request, int& fileFd, int
   return true;
 }
 
+HelperEnd runDecoderHelper(const DecoderRequest& request, int fileFd, int answerFd, double timeoutSeconds) {
+  // A spare that died meanwhile refuses the request: a new one gets it.
+  std::optional<Helper> helper = spareHelper().take();
+  if (helper && !sendRequest(*helper, request, fileFd, answerFd)) {
+    ::kill(helper->pid, SIGKILL);
+    reap(helper->pid);
+    helper = spawnHelper();
+    if (helper && !sendRequest(*helper, request, fileFd, answerFd)) {
+      ::kill(helper->pid, SIGKILL);
+      reap(helper->pid);
+      helper.reset();
+    }
+  }
+  spareHelper().refill();
+  if (!helper) return HelperEnd::NotStarted;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeoutSeconds * 1000.0));
+  int status = 0;
+  if (!waitUntil(helper->pid, deadline, &status)) {
+    ::kill(helper->pid, SIGKILL);
+    reap(helper->pid);
+    return HelperEnd::TimedOut;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU ? HelperEnd::OutOfCPU : HelperEnd::Failed;
+  return HelperEnd::Done;
+}
+
 ImageFileResult decodeInHelper(int fd, const std::string& name, const ImageFileReadOptions& options) {
   const std::string shown = name.empty() ? std::string("the pasted image") : name;
   const double timeout = std::isfinite(options.timeoutSeconds) && options.timeoutSeconds > 0
@@ -213,37 +241,20 @@ ImageFileResult decodeInHelper(int fd, const std::string& name, const ImageFileR
   request.nameBytes = uint32_t(std::min(name.size(), sizeof request.name - 1));
   std::memcpy(request.name, name.data(), request.nameBytes);
 
-  // A spare that died meanwhile refuses the request: a new one gets it.
-  std::optional<Helper> helper = spareHelper().take();
-  if (helper && !sendRequest(*helper, request, fd, answer.get())) {
-    ::kill(helper->pid, SIGKILL);
-    reap(helper->pid);
-    helper = spawnHelper();
-    if (helper && !sendRequest(*helper, request, fd, answer.get())) {
-      ::kill(helper->pid, SIGKILL);
-      reap(helper->pid);
-      helper.reset();
+  switch (runDecoderHelper(request, fd, answer.get(), timeout)) {
+    case HelperEnd::Done: break;
+    case HelperEnd::NotStarted:
+      return stopped(std::string("Tintamar's image decoder (") + kDecoderHelperName + ") could not be started, so “" +
+                     shown + "” cannot be read.");
+    case HelperEnd::TimedOut: {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%g", timeout);
+      return stopped("Reading “" + shown + "” took longer than " + seconds + " seconds, so it was stopped.");
     }
-  }
-  spareHelper().refill();
-  if (!helper)
-    return stopped(std::string("Tintamar's image decoder (") + kDecoderHelperName + ") could not be started, so “" +
-                   shown + "” cannot be read.");
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeout * 1000.0));
-  int status = 0;
-  if (!waitUntil(helper->pid, deadline, &status)) {
-    ::kill(helper->pid, SIGKILL);
-    reap(helper->pid);
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", timeout);
-    return stopped("Reading “" + shown + "” took longer than " + seconds + " seconds, so it was stopped.");
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
-      return stopped("Reading “" + shown + "” took too long, so it was stopped.");
-    return stopped("The decoder stopped while reading “" + shown +
-                   "” (it crashed or ran out of memory); the file is probably damaged.");
+    case HelperEnd::OutOfCPU: return stopped("Reading “" + shown + "” took too long, so it was stopped.");
+    case HelperEnd::Failed:
+      return stopped("The decoder stopped while reading “" + shown +
+                     "” (it crashed or ran out of memory); the file is probably damaged.");
   }
   return readDecodedImages(answer.get(), shown);
 }

@@ -1,5 +1,6 @@
-// Running the image decoder helper: one process per file, under limits and a wall-clock
-// timeout, so a decoder that crashes, hangs or runs out of memory costs only that file.
+// Running the image helper: one process per file read or image encoded, under limits and a
+// wall-clock timeout, so a decoder that crashes, hangs or runs out of memory costs only that
+// file, and the program itself never loads the image libraries.
 #pragma once
 
 #include "ImageFile.h"
@@ -15,6 +16,12 @@ ImageFileResult decodeInHelper(int fd, const std::string& name, const ImageFileR
 // load. Each file uses a helper so started and starts another.
 void prepareImageDecoder();
 
+struct DecoderRequest;
+// How a helper given one request ended.
+enum class HelperEnd { Done, NotStarted, TimedOut, OutOfCPU, Failed };
+// Hands request (with fileFd and answerFd) to a helper and waits for it, at most timeoutSeconds.
+HelperEnd runDecoderHelper(const DecoderRequest& request, int fileFd, int answerFd, double timeoutSeconds);
+
 // The helper executable: beside the running program, else where the build put it; "" if neither.
 std::string decoderHelperPath();
 
@@ -25,10 +32,15 @@ inline constexpr int kDecoderSocketFd = 3;
 // What a helper is asked to do; the file's descriptor and the answer's memory file come with it.
 struct DecoderRequest {
   static constexpr uint32_t kMagic = 0x54445251;
-  enum Flags : uint32_t { AllPages = 1, RequireRGB = 2 };
+  // Encode: the file holds pages as writeImagesForEncoding lays them out, to be encoded.
+  enum Flags : uint32_t { AllPages = 1, RequireRGB = 2, Encode = 4 };
   uint32_t magic = kMagic;
   uint32_t flags = 0;
   int64_t cpuSeconds = 30;
+  // Encode only: an ImageFileType, LZW for TIFF, and the JPEG quality.
+  int32_t encodeType = 0;
+  uint32_t encodeLZW = 1;
+  double encodeQuality = 0.9;
   uint32_t nameBytes = 0;
   char name[4096] = {};
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ImageFile.h"
+#include "ImageFileMessages.h"
 
 #include <string>
 
@@ -24,21 +25,3 @@ ImageFileResult decodeImageDescriptor(int fd, const std::string& name, const Ima
 // readImageFile and readImageData without the helper process.
 ImageFileResult readImageFileInProcess(const std::string& path, const ImageFileReadOptions& options = {});
 ImageFileResult readImageDataInProcess(const void* data, size_t size, const ImageFileReadOptions& options = {});
-
-// A reader's message made fit for a message box: its first line, valid UTF-8, a sentence long.
-std::string readableReason(const std::string& message);
-
-// The file name shown in messages: the last part of the path.
-std::string imageDisplayName(const std::string& path);
-
-// A result that is only an error.
-ImageFileResult imageFileFailure(ImageFileError code, std::string message);
-
-// Colour spaces made in this process (their profiles carry the time they were made, so no two
-// processes' are equal): a code for each, 0 for any other space, and the space for a code.
-int builtinImageSpaceCode(const ColorSpace& space);
-std::shared_ptr<const ColorSpace> builtinImageSpace(int code);
-
-struct OpenedFile;
-// The error for a path that did not open as a regular file (file.problem is not None).
-ImageFileResult openFailure(const OpenedFile& file, const std::string& name);

@@ -191,26 +191,14 @@ std::optional<std::vector<uint8_t>> encodePages(const std::vector<const BitmapIm
 
 }  // namespace
 
-const char* imageFileExtension(ImageFileType type) {
-  switch (type) {
-    case ImageFileType::TIFF: return "tiff";
-    case ImageFileType::PNG: return "png";
-    case ImageFileType::JPEG: return "jpg";
-    case ImageFileType::JPEG2000: return "jp2";
-    case ImageFileType::GIF: return "gif";
-    case ImageFileType::BMP: return "bmp";
-  }
-  return "tiff";
-}
-
-std::optional<std::vector<uint8_t>> encodeImage(const BitmapImageRep& rep, const ImageEncodeOptions& options,
-                                                std::string* error) {
+std::optional<std::vector<uint8_t>> encodeImageInProcess(const BitmapImageRep& rep, const ImageEncodeOptions& options,
+                                                         std::string* error) {
   std::lock_guard<std::recursive_mutex> hold(rep.mutex());
   return encodePages({&rep}, options, error);
 }
 
-std::optional<std::vector<uint8_t>> encodeTIFFPages(const std::vector<const BitmapImageRep*>& pages,
-                                                    const ImageEncodeOptions& options, std::string* error) {
+std::optional<std::vector<uint8_t>> encodeTIFFPagesInProcess(const std::vector<const BitmapImageRep*>& pages,
+                                                             const ImageEncodeOptions& options, std::string* error) {
   ImageEncodeOptions o = options;
   o.type = ImageFileType::TIFF;
   return encodePages(pages, o, error);

@@ -1,5 +1,6 @@
-// Encoding bitmaps as TIFF (LZW), PNG, JPEG, JPEG 2000, GIF and BMP through OpenImageIO,
-// keeping the ICC profile and the resolution; multi-page TIFF for the native document.
+// Encoding bitmaps as TIFF (LZW), PNG, JPEG, JPEG 2000, GIF and BMP, keeping the ICC profile
+// and the resolution; multi-page TIFF for the native document. In the image helper, so the
+// program never loads OpenImageIO; the in-process forms are what the helper runs.
 #pragma once
 
 #include "BitmapImageRep.h"
@@ -27,6 +28,13 @@ std::optional<std::vector<uint8_t>> encodeImage(const BitmapImageRep& rep, const
 // Several bitmaps as the pages of one TIFF; options.attributes go to the first page only.
 std::optional<std::vector<uint8_t>> encodeTIFFPages(const std::vector<const BitmapImageRep*>& pages,
                                                     const ImageEncodeOptions& options, std::string* error = nullptr);
+
+// The same in this process, through OpenImageIO (the helper's side, and the tests').
+std::optional<std::vector<uint8_t>> encodeImageInProcess(const BitmapImageRep& rep, const ImageEncodeOptions& options,
+                                                         std::string* error = nullptr);
+std::optional<std::vector<uint8_t>> encodeTIFFPagesInProcess(const std::vector<const BitmapImageRep*>& pages,
+                                                             const ImageEncodeOptions& options,
+                                                             std::string* error = nullptr);
 
 // The usual file name extension of a type, without the dot ("tiff", "png", "jpg", "jp2", "gif", "bmp").
 const char* imageFileExtension(ImageFileType type);

@@ -4,7 +4,7 @@
 
 #include "DecoderProcess.h"
 #include "FileDescriptor.h"
-#include "ImageDecoder.h"
+#include "ImageFileMessages.h"
 
 ImageFileResult readImageFile(const std::string& path, const ImageFileReadOptions& options) {
   OpenedFile file = openRegularFile(path);

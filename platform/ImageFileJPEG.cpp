@@ -1,14 +1,19 @@
-// Progressive JPEG in parallel: the file is split into one stream per component (its own scans plus
-// the shared DC scans and tables), each absorbed by its own libjpeg decoder on its own thread, then
-// the other components' coefficients are copied into the first decoder, which makes the pixels.
+// Progressive JPEG in parallel: the scans are decoded by a team of threads into the coefficient
+// buffers of a libjpeg decoder set up from the file's head, then three decoders make a third of the
+// pixels each.
 #include "ImageFileJPEG.h"
+
+#include "ImageFileJPEGScans.h"
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <jerror.h>
+#include <sys/mman.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,24 +21,22 @@
 namespace {
 
 constexpr int kComponents = 3;
-// Each decoder holds every component's coefficients: larger images are read the ordinary way,
-// with one decoder's worth of memory.
+// All coefficients are held at once, as ordinary reading of a progressive file holds them; larger
+// images are read the ordinary way, which then gives its own error.
+// Bands of pixel rows made at once, each by a decoder of its own.
+constexpr int kBands = 6;
 constexpr uint64_t kMaxCoefficientBytes = uint64_t(640) << 20;
 
 // --- The file's structure --------------------------------------------------------------------
-
-// A piece of the file after its first scan header: tables (every stream), a DC scan (every
-// stream, they are interleaved) or an AC scan (the stream of its one component).
-struct Piece {
-  size_t begin, end;
-  int stream;  // -1: every stream
-};
 
 struct Structure {
   size_t headerEnd = 0;  // the file up to its first scan header: markers, tables, frame
   size_t frameAt = 0;    // where the frame marker is
   uint8_t ids[3] = {};   // the components' ids, in frame order
-  std::vector<Piece> pieces;
+  uint64_t blocksInMCUs = 0;  // every block of every interleaved MCU
+  size_t scans = 0;
+  uint32_t width = 0, height = 0;
+  int h[3] = {}, v[3] = {};  // sampling factors
 };
 
 unsigned be16(const uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
@@ -57,8 +60,9 @@ size_t entropyEnd(const uint8_t* d, size_t at, size_t size) {
   return size;
 }
 
-// Splits a progressive three-component file whose scans leave every coefficient of every
-// component at full precision by the end (so ordinary reading would smooth nothing).
+// Checks a progressive three-component file whose scans leave every coefficient of every component
+// at full precision by the end (so ordinary reading would smooth nothing), with no quantisation
+// tables after its first scan (the decoder set up from its head takes those it has).
 bool parse(const uint8_t* d, size_t size, Structure& out) {
   if (size < 4 || d[0] != 0xFF || d[1] != 0xD8) return false;
   int ids[kComponents] = {-1, -1, -1};
@@ -98,8 +102,18 @@ bool parse(const uint8_t* d, size_t size, Structure& out) {
         const uint64_t h = s[7 + 3 * c] >> 4, v = s[7 + 3 * c] & 15;
         coefficients += (width * h + 8 * hMax - 1) / (8 * hMax) * ((height * v + 8 * vMax - 1) / (8 * vMax)) * 128;
       }
-      if (width == 0 || height == 0 || coefficients * kComponents > kMaxCoefficientBytes) return false;
+      if (width == 0 || height == 0 || coefficients > kMaxCoefficientBytes) return false;
+      uint64_t perMCU = 0;
+      for (int c = 0; c < kComponents; ++c) perMCU += uint64_t(s[7 + 3 * c] >> 4) * (s[7 + 3 * c] & 15);
+      out.blocksInMCUs = (width + 8 * hMax - 1) / (8 * hMax) * ((height + 8 * vMax - 1) / (8 * vMax)) * perMCU;
       out.frameAt = i;
+      out.width = uint32_t(width);
+      out.height = uint32_t(height);
+      for (int c = 0; c < kComponents; ++c) {
+        out.h[c] = s[7 + 3 * c] >> 4;
+        out.v[c] = s[7 + 3 * c] & 15;
+        if (out.h[c] < 1 || out.h[c] > 4 || out.v[c] < 1 || out.v[c] > 4) return false;
+      }
       frame = true;
     } else if (m == 0xDA) {
       if (!frame) return false;
@@ -124,16 +138,15 @@ bool parse(const uint8_t* d, size_t size, Structure& out) {
         }
       const size_t end = entropyEnd(d, i + 2 + length, size);
       if (end >= size) return false;  // no marker after the data: cut short
-      if (out.pieces.empty() && out.headerEnd == 0) out.headerEnd = i;
-      out.pieces.push_back({i, end, dc ? -1 : members[0]});
+      if (out.scans++ == 0) out.headerEnd = i;
       i = end;
       continue;
-    } else if (out.headerEnd != 0) {
-      out.pieces.push_back({i, i + 2 + length, -1});  // tables between scans
+    } else if (out.scans > 0 && (m == 0xDB || m == 0xDC)) {
+      return false;
     }
     i += 2 + length;
   }
-  if (!frame || out.pieces.empty()) return false;
+  if (!frame || out.scans == 0) return false;
   for (const auto& c : known)
     for (int bit : c)
       if (bit != 0) return false;
@@ -146,13 +159,25 @@ struct Span {
   size_t size;
 };
 
-std::vector<Span> streamFor(const uint8_t* d, const Structure& s, int stream) {
-  static const uint8_t kEnd[2] = {0xFF, 0xD9};
-  std::vector<Span> out{{d, s.headerEnd}};
-  for (const Piece& p : s.pieces)
-    if (p.stream < 0 || p.stream == stream) out.push_back({d + p.begin, p.end - p.begin});
-  out.push_back({kEnd, sizeof kEnd});
-  return out;
+// The stream a decoder is set up from: the file's head, then no restarts, a DC table whose one
+// code is a single 0 bit, and one DC scan of every component in which each block is that code
+// (zeros, the tail of the head's buffers already). The scans then fill its buffers.
+struct Skeleton {
+  // No restart interval; DC table 0 with one code of 1 bit (the other counts and its value: 0).
+  uint8_t tables[28] = {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01};
+  uint8_t scan[14] = {0xFF, 0xDA, 0x00, 0x0C, 0x03};
+  std::vector<uint8_t> zeros;
+  uint8_t end[2] = {0xFF, 0xD9};
+};
+
+std::vector<Span> skeletonStream(const uint8_t* d, const Structure& s, Skeleton* k) {
+  for (int c = 0; c < kComponents; ++c) k->scan[5 + 2 * c] = s.ids[c];
+  k->zeros.assign(size_t((s.blocksInMCUs + 7) / 8), 0);
+  return {{d, s.headerEnd},
+          {k->tables, sizeof k->tables},
+          {k->scan, sizeof k->scan},
+          {k->zeros.data(), k->zeros.size()},
+          {k->end, sizeof k->end}};
 }
 
 // --- Decoders ----------------------------------------------------------------------------------
@@ -202,10 +227,96 @@ void skipInput(j_decompress_ptr info, long count) {
   }
 }
 
+// The coefficient blocks every decoder reads its pixels from: one set, each component's blocks
+// padded to whole MCUs as libjpeg pads its own. Fresh anonymous memory, so zero until written.
+class SharedBlocks {
+ public:
+  struct Component {
+    JDIMENSION widthInBlocks = 0, heightInBlocks = 0;  // as libjpeg counts them
+    JDIMENSION blocksPerRow = 0, rows = 0;             // padded to whole MCUs
+    std::vector<JBLOCKROW> rowPointers;
+  };
+
+  explicit SharedBlocks(const Structure& s) {
+    int hMax = 1, vMax = 1;
+    for (int c = 0; c < kComponents; ++c) {
+      hMax = std::max(hMax, s.h[c]);
+      vMax = std::max(vMax, s.v[c]);
+    }
+    uint64_t blocks = 0;
+    for (int c = 0; c < kComponents; ++c) {
+      const uint64_t wide = (uint64_t(s.width) * uint64_t(s.h[c]) + 8 * uint64_t(hMax) - 1) / (8 * uint64_t(hMax));
+      const uint64_t high = (uint64_t(s.height) * uint64_t(s.v[c]) + 8 * uint64_t(vMax) - 1) / (8 * uint64_t(vMax));
+      components[c].widthInBlocks = JDIMENSION(wide);
+      components[c].heightInBlocks = JDIMENSION(high);
+      components[c].blocksPerRow = JDIMENSION((wide + uint64_t(s.h[c]) - 1) / uint64_t(s.h[c]) * uint64_t(s.h[c]));
+      components[c].rows = JDIMENSION((high + uint64_t(s.v[c]) - 1) / uint64_t(s.v[c]) * uint64_t(s.v[c]));
+      blocks += uint64_t(components[c].blocksPerRow) * components[c].rows;
+      widest = std::max(widest, components[c].blocksPerRow);
+    }
+    bytes_ = size_t(blocks * sizeof(JBLOCK));
+    void* p = ::mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<JBLOCK*>(p);
+    JBLOCK* at = base_;
+    for (Component& c : components) {
+      for (JDIMENSION r = 0; r < c.rows; ++r, at += c.blocksPerRow) c.rowPointers.push_back(at);
+    }
+  }
+  ~SharedBlocks() {
+    if (base_) ::munmap(base_, bytes_);
+  }
+  SharedBlocks(const SharedBlocks&) = delete;
+  SharedBlocks& operator=(const SharedBlocks&) = delete;
+  bool ok() const { return base_ != nullptr; }
+
+  Component components[kComponents];
+  JDIMENSION widest = 0;
+
+ private:
+  JBLOCK* base_ = nullptr;
+  size_t bytes_ = 0;
+};
+
+// A decoder's coefficient buffers, in place of its memory manager's: reading gives the shared
+// blocks, writing (only the set-up scan writes) goes to rows of its own that nothing reads.
+struct BufferHooks {
+  SharedBlocks* shared = nullptr;
+  int requested = 0;
+  std::vector<JCOEF> spare;
+  std::vector<JBLOCKROW> spareRows;
+};
+
+[[noreturn]] void badAccess(j_common_ptr info) {
+  info->err->msg_code = JERR_BAD_VIRTUAL_ACCESS;
+  info->err->error_exit(info);
+  std::abort();  // error_exit does not return
+}
+
+jvirt_barray_ptr requestBlocks(j_common_ptr info, int, boolean, JDIMENSION blocksPerRow, JDIMENSION rows,
+                               JDIMENSION) {
+  auto* hooks = static_cast<BufferHooks*>(info->client_data);
+  // The coefficient controller asks for one buffer per component, in component order.
+  const int c = hooks->requested++;
+  if (c >= kComponents || hooks->shared->components[c].blocksPerRow != blocksPerRow ||
+      hooks->shared->components[c].rows != rows)
+    badAccess(info);
+  return reinterpret_cast<jvirt_barray_ptr>(&hooks->shared->components[c]);
+}
+
+JBLOCKARRAY accessBlocks(j_common_ptr info, jvirt_barray_ptr ptr, JDIMENSION first, JDIMENSION count,
+                         boolean writable) {
+  auto* hooks = static_cast<BufferHooks*>(info->client_data);
+  auto* c = reinterpret_cast<SharedBlocks::Component*>(ptr);
+  if (first > c->rows || count > c->rows - first || count > hooks->spareRows.size()) badAccess(info);
+  return writable ? hooks->spareRows.data() : c->rowPointers.data() + first;
+}
+
 struct Decoder {
   jpeg_decompress_struct info;
   ErrorManager err;
   SpanSource source;
+  BufferHooks hooks;
   bool created = false;
   std::vector<Span> stream;
   jvirt_barray_ptr* coefficients = nullptr;
@@ -234,6 +345,9 @@ bool absorb(Decoder* d) {
   if (setjmp(d->err.jump)) return false;
   jpeg_create_decompress(&d->info);
   d->created = true;
+  d->info.client_data = &d->hooks;
+  d->info.mem->request_virt_barray = requestBlocks;
+  d->info.mem->access_virt_barray = accessBlocks;
   d->source.pub.init_source = initSource;
   d->source.pub.fill_input_buffer = fillInput;
   d->source.pub.skip_input_data = skipInput;
@@ -263,33 +377,6 @@ bool absorb(Decoder* d) {
   return d->coefficients && d->err.pub.num_warnings == 0;
 }
 
-// The block rows of one component's coefficients, for copying from another thread.
-bool blockRows(Decoder* d, int component, std::vector<JBLOCKROW>* rows) {
-  if (setjmp(d->err.jump)) return false;
-  const jpeg_component_info& info = d->info.comp_info[component];
-  for (JDIMENSION row = 0; row < info.height_in_blocks; ++row)
-    rows->push_back(d->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d->info),
-                                                   d->coefficients[component], row, 1, FALSE)[0]);
-  return true;
-}
-
-bool putBlockRows(Decoder* d, int component, const std::vector<JBLOCKROW>& rows) {
-  if (setjmp(d->err.jump)) return false;
-  const jpeg_component_info& info = d->info.comp_info[component];
-  if (rows.size() != info.height_in_blocks) return false;
-  for (JDIMENSION row = 0; row < info.height_in_blocks; ++row) {
-    JBLOCKARRAY into = d->info.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&d->info),
-                                                       d->coefficients[component], row, 1, TRUE);
-    std::memcpy(into[0], rows[row], size_t(info.width_in_blocks) * sizeof(JBLOCK));
-  }
-  return true;
-}
-
-bool sameBlocks(const Decoder& a, const Decoder& b, int component) {
-  return a.info.comp_info[component].width_in_blocks == b.info.comp_info[component].width_in_blocks &&
-         a.info.comp_info[component].height_in_blocks == b.info.comp_info[component].height_in_blocks;
-}
-
 // Makes rows [from, to) of the pixels from the decoder's (complete) coefficients.
 bool outputRows(Decoder* d, uint8_t* rgb, int64_t bytesPerRow, JDIMENSION from, JDIMENSION to) {
   if (setjmp(d->err.jump)) return false;
@@ -305,22 +392,16 @@ bool outputRows(Decoder* d, uint8_t* rgb, int64_t bytesPerRow, JDIMENSION from, 
   return d->err.pub.num_warnings == 0;
 }
 
-// Runs job(c) for every component, the first on this thread and the others on threads of their
-// own (one after another where no thread can be started); answers whether every job succeeded.
-template <class Job>
-bool forEachComponent(const Job& job) {
-  bool ok[kComponents] = {};
-  std::vector<std::thread> threads;
-  for (int c = 1; c < kComponents; ++c) {
-    try {
-      threads.emplace_back([&ok, &job, c] { ok[c] = job(c); });
-    } catch (const std::system_error&) {
-      ok[c] = job(c);
-    }
-  }
-  ok[0] = job(0);
-  for (std::thread& t : threads) t.join();
-  return std::all_of(ok, ok + kComponents, [](bool b) { return b; });
+// Whether a decoder set up from the head sees the frame the shared blocks were made for.
+bool sameShape(const Decoder& d, const SharedBlocks& shared, int64_t width, int64_t height) {
+  if (int64_t(d.info.output_width) != width || int64_t(d.info.output_height) != height ||
+      d.info.out_color_components != 3 || d.info.num_components != kComponents)
+    return false;
+  for (int c = 0; c < kComponents; ++c)
+    if (d.info.comp_info[c].width_in_blocks != shared.components[c].widthInBlocks ||
+        d.info.comp_info[c].height_in_blocks != shared.components[c].heightInBlocks)
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -345,42 +426,50 @@ bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rg
   if (!data || !rgb || width <= 0 || height <= 0 || bytesPerRow < width * 3) return false;
   Structure structure;
   if (!parse(data, size, structure)) return false;
-  Decoder decoders[kComponents];
-  for (int c = 0; c < kComponents; ++c) decoders[c].stream = streamFor(data, structure, c);
-
-  // Each decoder absorbs its own stream.
-  if (!forEachComponent([&decoders](int c) { return absorb(&decoders[c]); })) return false;
-  Decoder& first = decoders[0];
-  if (int64_t(first.info.output_width) != width || int64_t(first.info.output_height) != height ||
-      first.info.out_color_components != 3)
-    return false;
-  // The first decoder takes the others' components; then each other decoder copies the rest from
-  // it, through row pointers gathered here (the first's libjpeg calls stay on this thread).
-  for (int c = 1; c < kComponents; ++c) {
-    std::vector<JBLOCKROW> rows;
-    if (!sameBlocks(first, decoders[c], c) || !blockRows(&decoders[c], c, &rows) || !putBlockRows(&first, c, rows))
-      return false;
+  if (int64_t(structure.width) != width || int64_t(structure.height) != height) return false;
+  SharedBlocks shared(structure);
+  if (!shared.ok()) return false;
+  std::vector<JPEGComponentBlocks> blocks(kComponents);
+  int vMax = 1;
+  for (int c = 0; c < kComponents; ++c) {
+    const SharedBlocks::Component& from = shared.components[c];
+    JPEGComponentBlocks& b = blocks[size_t(c)];
+    b.id = structure.ids[c];
+    b.h = structure.h[c];
+    b.v = structure.v[c];
+    vMax = std::max(vMax, b.v);
+    b.widthInBlocks = from.widthInBlocks;
+    b.heightInBlocks = from.heightInBlocks;
+    for (JDIMENSION r = 0; r < b.heightInBlocks; ++r) b.rows.push_back(from.rowPointers[r][0]);
   }
-  std::vector<JBLOCKROW> rowsOf[kComponents];
-  for (int c = 0; c < kComponents; ++c)
-    if (!blockRows(&first, c, &rowsOf[c])) return false;
-  const bool copied = forEachComponent([&](int k) {
-    for (int c = 0; c < kComponents && k > 0; ++c)
-      if (c != k && !putBlockRows(&decoders[k], c, rowsOf[c])) return false;
-    return true;
-  });
-  if (!copied) return false;
-  // Each decoder makes a third of the rows, whole rows of blocks apiece where it can, and frees its
-  // memory on its own thread.
-  const JDIMENSION rows = first.info.output_height;
-  const JDIMENSION unit = JDIMENSION(first.info.max_v_samp_factor) * DCTSIZE;
-  JDIMENSION bands[kComponents + 1] = {};
-  for (int k = 1; k < kComponents; ++k) bands[k] = std::min(rows, (rows * JDIMENSION(k) / kComponents) / unit * unit);
-  bands[kComponents] = rows;
-  return forEachComponent([&](int k) {
+
+  // Decoders set up from the head make the pixels in bands, each as soon as the scans have
+  // finished its rows (and the next MCU row, which smoothing across rows reads); the last band is
+  // the only one left once the scans end, so bands are many and short.
+  Skeleton skeleton;
+  const std::vector<Span> stream = skeletonStream(data, structure, &skeleton);
+  Decoder decoders[kBands];
+  const JDIMENSION rows = JDIMENSION(height);
+  const JDIMENSION unit = JDIMENSION(vMax) * DCTSIZE;
+  JDIMENSION bands[kBands + 1] = {};
+  for (int k = 1; k < kBands; ++k) bands[k] = std::min(rows, (rows * JDIMENSION(k) / kBands) / unit * unit);
+  bands[kBands] = rows;
+  for (Decoder& d : decoders) {
+    d.stream = stream;
+    d.hooks.shared = &shared;
+    constexpr size_t kMaxSampling = 4;
+    d.hooks.spare.assign(size_t(shared.widest) * kMaxSampling * DCTSIZE2, 0);
+    for (size_t r = 0; r < kMaxSampling; ++r)
+      d.hooks.spareRows.push_back(reinterpret_cast<JBLOCKROW>(d.hooks.spare.data() + r * shared.widest * DCTSIZE2));
+  }
+  const auto band = [&](unsigned k, const JPEGScanProgress& progress) {
+    if (bands[k] == bands[k + 1]) return true;
     Decoder* d = &decoders[k];
-    const bool ok = outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
+    const bool ok = absorb(d) && sameShape(*d, shared, width, height) &&
+                    progress.waitFor(k + 1 == kBands ? ~0u : (bands[k + 1] + unit - 1) / unit + 2) &&
+                    outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
     d->destroy();
     return ok;
-  });
+  };
+  return decodeProgressiveJPEGScans(data, size, structure.width, structure.height, blocks, kBands, band);
 }

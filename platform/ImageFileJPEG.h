@@ -1,5 +1,5 @@
-// Reading the pixels of a progressive JPEG with its scans decoded on several threads at once: the
-// first component's scans on one, each other component's on its own, joined before the output.
+// Reading the pixels of a progressive JPEG with its scans decoded on several threads at once, each
+// following the earlier scans it refines row by row, and the pixels made in three bands at once.
 #pragma once
 
 #include <cstddef>

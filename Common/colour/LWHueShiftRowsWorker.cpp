@@ -280,8 +280,10 @@ void shiftRowInBatches(const HueShiftThreadArgs* args, const HueShiftRowSchedule
     if (pend.useLanes) {
       // The same values LWReadPixelLinear computes, from the table.
       LWRowLanesBatch& b = pend.laneBatch;
-      b.r[i] = lut[samples[0]], b.g[i] = lut[samples[1]], b.b[i] = lut[samples[2]], b.a[i] = samples[3] / 65535.0;
-      b.mask[i] = maskByte / 255.0;
+      // Opaque and unmasked pixels (nearly all) without a division: the same values.
+      b.r[i] = lut[samples[0]], b.g[i] = lut[samples[1]], b.b[i] = lut[samples[2]];
+      b.a[i] = samples[3] == 65535 ? 1.0 : samples[3] / 65535.0;
+      b.mask[i] = maskByte == 255 ? 1.0 : maskByte / 255.0;
       if (++b.count == PendingPixels::kCapacity) flushLanes(args, s, y, pend, copyUnselected, cache);
       continue;
     }

@@ -60,14 +60,16 @@ void shiftFour(const LWRowLanes& l, LWTableLanesBatch* bt, size_t i0) {
   for (int j = 0; j < 4; ++j) bt->state[i0 + size_t(j)] = (e >> j & 1) ? kRowLaneExact : (u >> j & 1) ? kRowLaneUnselected : kRowLaneWritten;
   if ((e | u) == 0xF) return;
 
-  // Brightness: by the modifier's sign, or the curve.
+  // Brightness: by the modifier's sign, or the curve. Through the identity curve and back the
+  // lightness changes only in its last bits, far below what could tip a byte (the check of each
+  // byte against its thresholds' window sends such entries the one-colour way), so it is kept.
   const double m = l.briModifier;
   V L2 = L;
   if (m > 0.0 || m < 0.0) {
     const V base = m > 0.0 ? stdMax(zero, one - L / splat(100.0)) : stdMax(zero, L / splat(100.0));
     const V powered = _ZGVdN4vv_pow(base, splat(l.gamma));
     L2 = L + splat(2.0 * 100.0 * m) * s * w * powered;
-  } else {
+  } else if (!l.identityCurve) {
     const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
     V has;
     const V y = curveValue(l.curve, powered, &has);

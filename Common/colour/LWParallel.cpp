@@ -41,6 +41,7 @@ struct alignas(64) Worker {
   std::atomic<LWShareJob*> job{nullptr};  // set by the taker while the worker is idle
   unsigned share = 0;                     // written before job
   bool stop = false;                      // under mutex
+  cpu_set_t affinity{};                   // the worker's own, as last set (empty: as started)
   Worker* nextOfAll = nullptr;            // under the pool's mutex
   Worker* nextIdle = nullptr;             // under the pool's mutex
 };
@@ -132,6 +133,10 @@ class Pool {
       }
       const unsigned share = w->share;
       w->job.store(nullptr, std::memory_order_relaxed);
+      const cpu_set_t& wanted = job->affinity();
+      if (CPU_COUNT(&wanted) > 0 && !CPU_EQUAL(&wanted, &w->affinity) &&
+          sched_setaffinity(0, sizeof wanted, &wanted) == 0)
+        w->affinity = wanted;
       job->run(share);
       // Idle again before the caller hears of the end, so that its next call finds this worker.
       {

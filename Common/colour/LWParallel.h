@@ -28,7 +28,11 @@ inline unsigned LWProcessorCount() {
 class LWShareJob {
  public:
   using Share = void (*)(const void* body, unsigned share);
-  LWShareJob(Share share, const void* body) : share_(share), body_(body) {}
+  // The shares run with the caller's CPU affinity, as threads it started would.
+  LWShareJob(Share share, const void* body) : share_(share), body_(body) {
+    CPU_ZERO(&affinity_);
+    if (sched_getaffinity(0, sizeof affinity_, &affinity_) != 0) CPU_ZERO(&affinity_);
+  }
   ~LWShareJob() { wait(); }
   LWShareJob(const LWShareJob&) = delete;
   LWShareJob& operator=(const LWShareJob&) = delete;
@@ -41,10 +45,12 @@ class LWShareJob {
   // For the worker.
   void run(unsigned i) const { share_(body_, i); }
   void ended();
+  const cpu_set_t& affinity() const { return affinity_; }  // empty when unknown
 
  private:
   Share share_;
   const void* body_;
+  cpu_set_t affinity_;
   std::mutex mutex_;
   std::condition_variable done_;
   std::atomic<unsigned> running_{0};

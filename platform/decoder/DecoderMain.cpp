@@ -1,8 +1,9 @@
-// The decoder helper: waits for one file, decodes it under resource limits, hands the result
-// back in the shared memory file that came with it, and exits at once.
+// The image helper: waits for one request, decodes a file (or encodes the program's pages) under
+// resource limits, hands the result back in the shared memory file that came with it, and exits.
 #include "DecodedImageMemory.h"
 #include "DecoderProcess.h"
 #include "ImageDecoder.h"
+#include "ImageEncoder.h"
 
 #include <OpenImageIO/imageio.h>
 
@@ -29,8 +30,10 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-// What the decoders may take besides the pixels they hand back.
+// What the decoders may take besides the pixels they hand back, and the encoders besides the
+// pages they are given (a JPEG 2000 encoder holds several copies of the image).
 constexpr uint64_t kDecoderMemory = uint64_t(1) << 30;
+constexpr uint64_t kEncoderMemory = uint64_t(3) << 30;
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
   rlimit r{soft, hard};
@@ -62,6 +65,48 @@ void reserveAddressSpace(uint64_t bytes) {
 #endif
 }
 
+long cpuBudget(const DecoderRequest& request) {
+  // The budget is for this request: a spare has already spent CPU time loading its libraries.
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  const long spent = long(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
+  return long(std::clamp<int64_t>(request.cpuSeconds, 1, 86400 * 2)) + spent;
+}
+
+void limitAddressSpace(uint64_t beyondUse) {
+#if !defined(__SANITIZE_ADDRESS__)
+  rlimit as{};
+  if (::getrlimit(RLIMIT_AS, &as) == 0)
+    setLimit(RLIMIT_AS, std::min<rlim_t>(rlim_t(addressSpaceInUse() + beyondUse), as.rlim_max), as.rlim_max);
+#else
+  (void)beyondUse;
+#endif
+}
+
+// Encodes the pages in fileFd. The encoder writes a temporary file of its own (its writers take
+// file names), so this request may write files; it runs with the encoder's threads.
+int encode(const DecoderRequest& request, int fileFd, int answerFd) {
+  const ImageFileResult pages = readDecodedImages(fileFd, "the image");
+  if (!pages.ok() || request.encodeType < int32_t(ImageFileType::TIFF) || request.encodeType > int32_t(ImageFileType::BMP))
+    return writeEncodedAnswer(answerFd, std::nullopt, "The image could not be handed to the encoder.", nullptr) ? 0 : 3;
+  setLimit(RLIMIT_CORE, 0, 0);
+  const long cpu = cpuBudget(request);
+  setLimit(RLIMIT_CPU, rlim_t(cpu), rlim_t(cpu) + 1);
+  limitAddressSpace(kEncoderMemory);
+
+  ImageEncodeOptions options;
+  options.type = ImageFileType(request.encodeType);
+  options.lzw = request.encodeLZW != 0;
+  options.jpegQuality = request.encodeQuality;
+  if (!pages.textTags.empty()) options.attributes = pages.textTags.front();
+  std::vector<const BitmapImageRep*> list;
+  for (const auto& image : pages.images) list.push_back(image.get());
+  std::string error;
+  const auto bytes = list.size() == 1 ? encodeImageInProcess(*list.front(), options, &error)
+                                      : encodeTIFFPagesInProcess(list, options, &error);
+  return writeEncodedAnswer(answerFd, bytes, error, reserveAddressSpace) ? 0 : 3;
+}
+
 }  // namespace
 
 int main() {
@@ -79,10 +124,9 @@ int main() {
   ImageFileReadOptions options;
   options.allPages = request.flags & DecoderRequest::AllPages;
   options.requireRGB = request.flags & DecoderRequest::RequireRGB;
-  const long cpuSeconds = long(std::clamp<int64_t>(request.cpuSeconds, 1, 86400 * 2));
 
-  // No file is written: a library that tries gets an error, not a signal. A standard error
-  // that is a file (a redirected log) would be such a file.
+  // No file is written while decoding: a library that tries gets an error, not a signal. A
+  // standard error that is a file (a redirected log) would be such a file.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
   struct stat st {};
@@ -93,22 +137,16 @@ int main() {
   struct stat out {};
   if (::fstat(answerFd, &out) != 0 || !S_ISREG(out.st_mode) || uint64_t(out.st_size) < kDecodedMemoryBytes)
     ::_exit(2);
+  if (request.flags & DecoderRequest::Encode) ::_exit(encode(request, fileFd, answerFd));
 
   // One thread and one malloc arena: each further arena would reserve 64 MB of address space.
   OIIO::attribute("threads", 1);
   ::mallopt(M_ARENA_MAX, 1);
   setLimit(RLIMIT_CORE, 0, 0);
-  // The budget is for this file: a spare has already spent CPU time loading its libraries.
-  rusage used{};
-  ::getrusage(RUSAGE_SELF, &used);
-  const long spent = long(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + 1;
-  setLimit(RLIMIT_CPU, rlim_t(cpuSeconds + spent), rlim_t(cpuSeconds + spent) + 1);
+  const long cpu = cpuBudget(request);
+  setLimit(RLIMIT_CPU, rlim_t(cpu), rlim_t(cpu) + 1);
   setLimit(RLIMIT_FSIZE, 0, 0);
-#if !defined(__SANITIZE_ADDRESS__)
-  rlimit as{};
-  if (::getrlimit(RLIMIT_AS, &as) == 0)
-    setLimit(RLIMIT_AS, std::min<rlim_t>(rlim_t(addressSpaceInUse() + kDecoderMemory), as.rlim_max), as.rlim_max);
-#endif
+  limitAddressSpace(kDecoderMemory);
 
   SharedPixelStore store(answerFd, kDecodedMemoryBytes);
   store.reserve = reserveAddressSpace;

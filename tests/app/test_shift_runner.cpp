@@ -1,6 +1,6 @@
 // The shift worker: latest wins, a result made while a newer shift waits is dropped before that
-// one starts (so at most the shown result and one in the making exist), and only fresh results
-// reach the GUI thread.
+// one starts, and so is one the GUI thread has not taken when a newer shift is asked (so at most
+// the shown result and one in the making exist), and only fresh results reach the GUI thread.
 #include "ShiftRunner.h"
 
 #include <QCoreApplication>
@@ -81,6 +81,34 @@ TEST(ShiftRunner, ResultOfAShiftOvertakenWhileRunningGoesBeforeTheNextStarts) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 5000));
   QCoreApplication::processEvents();
   EXPECT_EQ(delivered, std::vector<uint64_t>{3});
+}
+
+TEST(ShiftRunner, ResultNotYetTakenByTheGuiThreadGoesWhenANewerShiftIsAsked) {
+  // A busy GUI thread has not taken the finished result when the next change comes: that result
+  // could only be dropped on arrival, so it must not wait beside the shown one and the new one.
+  QObject context;
+  std::vector<uint64_t> delivered;
+  ShiftRunner runner(&context, [&](const ShiftRunner::Result& r) { delivered.push_back(r.generation); });
+  std::weak_ptr<BitmapImageRep> first;
+  runner.submit(1, [&] {
+    auto image = bitmap();
+    first = image;
+    return image;
+  });
+  runner.waitUntilIdle();  // finished, and its hand-over queued, but no event processed
+  ASSERT_FALSE(first.expired());
+  bool firstGoneWhenSecondStarted = false;
+  runner.submit(2, [&] {
+    firstGoneWhenSecondStarted = first.expired();
+    return bitmap();
+  });
+  const auto last = runner.waitUntilIdle();
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->generation, 2u);
+  EXPECT_TRUE(firstGoneWhenSecondStarted);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !delivered.empty(); }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(delivered, std::vector<uint64_t>{2});  // both queued hand-overs ran; one result came
 }
 
 TEST(ShiftRunner, FinishedResultIsNotKeptAliveByTheRunner) {

@@ -195,6 +195,38 @@ TEST(Parallel, SharesWhoseThreadsCannotStartRunOnTheCallersThread) {
 }
 #endif
 
+// Shares run with their caller's CPU affinity, whoever used the workers before.
+TEST(Parallel, SharesRunWithTheCallersAffinity) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  // Each share's processor count, the lowest and highest.
+  auto counts = [] {
+    std::atomic<unsigned> lo{~0u}, hi{0};
+    LWRunOnThreads(6, [&](unsigned, unsigned) {
+      const unsigned n = LWProcessorCount();
+      for (unsigned v = lo; n < v && !lo.compare_exchange_weak(v, n);) {
+      }
+      for (unsigned v = hi; n > v && !hi.compare_exchange_weak(v, n);) {
+      }
+    });
+    return std::pair<unsigned, unsigned>(lo, hi);
+  };
+  const unsigned everyCpu = unsigned(CPU_COUNT(&all));
+  EXPECT_EQ(counts(), std::make_pair(everyCpu, everyCpu));
+  std::pair<unsigned, unsigned> pinned{0, 0};
+  std::thread probe([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof one, &one) == 0) pinned = counts();
+  });
+  probe.join();
+  EXPECT_EQ(pinned, std::make_pair(1u, 1u));
+  EXPECT_EQ(counts(), std::make_pair(everyCpu, everyCpu));
+}
+
 // The counts follow the thread's CPU affinity: one CPU allowed, one processor counted.
 TEST(Parallel, ProcessorCountsFollowTheAffinity) {
   cpu_set_t all;

@@ -9,7 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <jpeglib.h>
 #include <string>
 #include <vector>
 
@@ -79,6 +85,133 @@ struct Shape {
   const char* subsampling;
 };
 
+// Noise on the pattern: dense coefficients, as a photograph has, with long runs of codes.
+std::vector<uint8_t> noisyPattern(int w, int h) {
+  std::vector<uint8_t> px = pattern(w, h);
+  uint32_t state = 12345;
+  for (uint8_t& v : px) {
+    state = state * 1664525u + 1013904223u;
+    v = uint8_t(std::clamp(int(v) + int(state >> 27) - 16, 0, 255));
+  }
+  return px;
+}
+
+// How libjpeg itself writes a file: sampling, restart interval, Huffman tables and scan order chosen.
+struct Encoding {
+  int w = 0, h = 0;
+  int hY = 2, vY = 2;              // luma sampling (chroma 1 x 1)
+  unsigned restartMCUs = 0;        // 0: none
+  int restartRows = 0;             // restart every so many MCU rows (when restartMCUs is 0)
+  bool optimize = false;           // tables made for the image, not the standard ones
+  std::vector<jpeg_scan_info> scans;  // empty: libjpeg's own progression
+  bool noisy = true;
+};
+
+Encoding encoding(int w, int h, int hY, int vY, unsigned restartMCUs = 0, int restartRows = 0, bool optimize = false,
+                  std::vector<jpeg_scan_info> scans = {}, bool noisy = true) {
+  Encoding e;
+  e.w = w;
+  e.h = h;
+  e.hY = hY;
+  e.vY = vY;
+  e.restartMCUs = restartMCUs;
+  e.restartRows = restartRows;
+  e.optimize = optimize;
+  e.scans = std::move(scans);
+  e.noisy = noisy;
+  return e;
+}
+
+std::vector<uint8_t> encodeWithLibjpeg(const Encoding& e) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long outSize = 0;
+  jpeg_mem_dest(&info, &out, &outSize);
+  info.image_width = JDIMENSION(e.w);
+  info.image_height = JDIMENSION(e.h);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  info.comp_info[0].h_samp_factor = e.hY;
+  info.comp_info[0].v_samp_factor = e.vY;
+  info.restart_interval = e.restartMCUs;
+  info.restart_in_rows = e.restartRows;
+  info.optimize_coding = e.optimize ? TRUE : FALSE;
+  if (e.scans.empty()) {
+    jpeg_simple_progression(&info);
+  } else {
+    info.scan_info = e.scans.data();
+    info.num_scans = int(e.scans.size());
+  }
+  jpeg_start_compress(&info, TRUE);
+  const std::vector<uint8_t> px = e.noisy ? noisyPattern(e.w, e.h) : pattern(e.w, e.h);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(px.data() + size_t(info.next_scanline) * size_t(e.w) * 3);
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + outSize);
+  std::free(out);
+  return bytes;
+}
+
+void expectSamePixels(const std::vector<uint8_t>& file, int w, int h) {
+  const std::vector<uint8_t> expected = ordinaryRead(file, w, h);
+  std::vector<uint8_t> rows(size_t(w) * size_t(h) * 3);
+  ASSERT_TRUE(readProgressiveJPEGInParallel(file.data(), file.size(), rows.data(), w, h, int64_t(w) * 3));
+  for (int y = 0; y < h; ++y)
+    ASSERT_EQ(0, std::memcmp(rows.data() + size_t(y) * size_t(w) * 3, expected.data() + size_t(y) * size_t(w) * 3,
+                             size_t(w) * 3))
+        << "row " << y;
+}
+
+// libjpeg's own one-pass reading, with its warnings counted; false where it fails.
+struct Ordinary {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+bool libjpegRead(const std::vector<uint8_t>& file, std::vector<uint8_t>* pixels, int* warnings) {
+  jpeg_decompress_struct info;
+  Ordinary err;
+  info.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = [](j_common_ptr i) { std::longjmp(reinterpret_cast<Ordinary*>(i->err)->jump, 1); };
+  err.pub.emit_message = [](j_common_ptr i, int level) {
+    if (level < 0) ++i->err->num_warnings;
+  };
+  jpeg_create_decompress(&info);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_mem_src(&info, file.data(), (unsigned long)file.size());
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  pixels->assign(size_t(info.output_width) * info.output_height * 3, 0);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = pixels->data() + size_t(info.output_scanline) * info.output_width * 3;
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  *warnings = int(err.pub.num_warnings);
+  jpeg_destroy_decompress(&info);
+  return true;
+}
+
+// Where each marker of a kind starts.
+std::vector<size_t> markersOf(const std::vector<uint8_t>& file, uint8_t kind) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == kind) at.push_back(i);
+  return at;
+}
+
 }  // namespace
 
 TEST(ProgressiveJPEG, SamePixelsAsOrdinaryReading) {
@@ -100,6 +233,119 @@ TEST(ProgressiveJPEG, SamePixelsAsOrdinaryReading) {
       ASSERT_EQ(rows[size_t(y * stride + s.w * 3)], 0xAB) << "row " << y << " wrote past its pixels";
     }
   }
+}
+
+// Scan orders other encoders use: DC scans per component, DC and AC in several steps of
+// precision, AC bands split up, tables made for the image; restart intervals of every kind.
+TEST(ProgressiveJPEG, SamePixelsForEveryScanOrderAndRestartInterval) {
+  const std::vector<jpeg_scan_info> finelySplit = {
+      {1, {0}, 0, 0, 0, 2}, {1, {1}, 0, 0, 0, 0}, {1, {2}, 0, 0, 0, 1},  // DC apart, at three precisions
+      {1, {0}, 1, 2, 0, 3}, {1, {0}, 3, 9, 0, 3}, {1, {0}, 10, 63, 0, 3}, {1, {1}, 1, 63, 0, 2},
+      {1, {2}, 1, 10, 0, 0}, {1, {2}, 11, 63, 0, 1}, {1, {0}, 0, 0, 2, 1}, {1, {0}, 1, 63, 3, 2},
+      {1, {2}, 0, 0, 1, 0}, {1, {0}, 1, 63, 2, 1}, {1, {1}, 1, 63, 2, 1}, {1, {0}, 0, 0, 1, 0},
+      {1, {1}, 1, 63, 1, 0}, {1, {0}, 1, 63, 1, 0}, {1, {2}, 11, 63, 1, 0}};
+  const std::vector<jpeg_scan_info> dcTogetherAcLate = {
+      {3, {0, 1, 2}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0}};
+  struct Case {
+    const char* what;
+    Encoding e;
+  };
+  const Case cases[] = {
+      {"restart every 3 MCUs, 4:2:0", encoding(203, 157, 2, 2, 3)},
+      {"restart every MCU, 4:4:4", encoding(61, 45, 1, 1, 1)},
+      {"restart every row, 4:2:2", encoding(190, 97, 2, 1, 0, 1)},
+      {"restart every 7 MCUs, tables made for the image", encoding(173, 89, 2, 1, 7, 0, true)},
+      {"tables made for the image", encoding(240, 180, 2, 2, 0, 0, true)},
+      {"finely split scans", encoding(150, 110, 2, 2, 0, 0, false, finelySplit)},
+      {"finely split scans, restarts, own tables", encoding(150, 110, 1, 1, 5, 0, true, finelySplit)},
+      {"interleaved DC at full precision", encoding(99, 64, 2, 1, 0, 0, false, dcTogetherAcLate)},
+      {"smooth picture: long runs of empty blocks", encoding(320, 240, 2, 2, 0, 0, false, {}, false)},
+      {"many rows", encoding(180, 1300, 2, 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectSamePixels(encodeWithLibjpeg(c.e), c.e.w, c.e.h);
+  }
+}
+
+// The photograph of the benchmark, when it has been fetched (bench/fetch-photos).
+TEST(ProgressiveJPEG, SamePixelsForThePhotograph) {
+  const std::filesystem::path photo =
+      std::filesystem::path(TINTAMAR_TEST_DATA) / ".." / ".." / "bench" / "photos" / "Elephants_5640x3172.jpg";
+  if (!std::filesystem::exists(photo)) GTEST_SKIP() << "the photograph has not been fetched";
+  std::ifstream in(photo, std::ios::binary);
+  const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  expectSamePixels(file, 5640, 3172);
+}
+
+// Damage that a strict reading notices in the scans themselves.
+TEST(ProgressiveJPEG, RefusesDamagedScans) {
+  const Encoding e = encoding(96, 80, 2, 2, 2);
+  const std::vector<uint8_t> good = encodeWithLibjpeg(e);
+  std::vector<uint8_t> rows(96 * 80 * 3);
+  auto refuses = [&](const std::vector<uint8_t>& file) {
+    return !readProgressiveJPEGInParallel(file.data(), file.size(), rows.data(), 96, 80, 96 * 3);
+  };
+  ASSERT_FALSE(refuses(good));
+  const std::vector<size_t> restarts = [&] {
+    std::vector<size_t> all;
+    for (uint8_t n = 0xD0; n <= 0xD7; ++n)
+      for (size_t at : markersOf(good, n)) all.push_back(at);
+    std::sort(all.begin(), all.end());
+    return all;
+  }();
+  ASSERT_GT(restarts.size(), 2u);
+  std::vector<uint8_t> wrongNumber = good;
+  wrongNumber[restarts[1] + 1] = uint8_t(0xD0 + ((wrongNumber[restarts[1] + 1] - 0xD0 + 3) & 7));
+  EXPECT_TRUE(refuses(wrongNumber)) << "a restart marker out of turn";
+
+  std::vector<uint8_t> extra = good;
+  const size_t secondScan = markersOf(good, 0xDA).at(1);
+  const uint8_t junk[] = {0x12, 0x34, 0x56, 0x78};
+  extra.insert(extra.begin() + std::ptrdiff_t(secondScan), std::begin(junk), std::end(junk));
+  EXPECT_TRUE(refuses(extra)) << "bytes left over after a scan";
+
+  std::vector<uint8_t> lateTables = good;
+  const size_t dqt = markersOf(good, 0xDB).at(0);
+  const size_t dqtLength = size_t(good[dqt + 2]) << 8 | good[dqt + 3];
+  lateTables.insert(lateTables.begin() + std::ptrdiff_t(secondScan), good.begin() + std::ptrdiff_t(dqt),
+                    good.begin() + std::ptrdiff_t(dqt + 2 + dqtLength));
+  EXPECT_TRUE(refuses(lateTables)) << "quantisation tables after the first scan";
+
+  std::vector<uint8_t> shortScan = good;
+  const size_t thirdScan = markersOf(good, 0xDA).at(2);
+  shortScan.erase(shortScan.begin() + std::ptrdiff_t(thirdScan - 40), shortScan.begin() + std::ptrdiff_t(thirdScan));
+  EXPECT_TRUE(refuses(shortScan)) << "a scan's data cut short";
+}
+
+// Damage anywhere in the scans: each damaged file is refused, or read to exactly the pixels that
+// libjpeg's reading gives without a warning.
+TEST(ProgressiveJPEG, DamagedFilesAreRefusedOrReadExactly) {
+  const Encoding kinds[] = {encoding(72, 56, 2, 2, 2), encoding(64, 40, 2, 1, 0, 0, true)};
+  int accepted = 0;
+  for (const Encoding& e : kinds) {
+    const std::vector<uint8_t> good = encodeWithLibjpeg(e);
+    const size_t firstScan = markersOf(good, 0xDA).at(0);
+    uint32_t state = 99;
+    for (int trial = 0; trial < 400; ++trial) {
+      std::vector<uint8_t> file = good;
+      for (int k = 0; k < 1 + trial % 3; ++k) {
+        state = state * 1664525u + 1013904223u;
+        const size_t at = firstScan + (state >> 8) % (file.size() - firstScan - 2);
+        state = state * 1664525u + 1013904223u;
+        file[at] = trial % 5 == 0 ? uint8_t(file[at] ^ (1u << (state >> 29))) : uint8_t(state >> 24);
+      }
+      std::vector<uint8_t> rows(size_t(e.w) * size_t(e.h) * 3);
+      if (!readProgressiveJPEGInParallel(file.data(), file.size(), rows.data(), e.w, e.h, int64_t(e.w) * 3)) continue;
+      ++accepted;
+      std::vector<uint8_t> expected;
+      int warnings = 0;
+      ASSERT_TRUE(libjpegRead(file, &expected, &warnings)) << "trial " << trial;
+      EXPECT_EQ(warnings, 0) << "trial " << trial;
+      ASSERT_EQ(rows, expected) << "trial " << trial;
+    }
+  }
+  EXPECT_GT(accepted, 0) << "some damage (a changed coefficient) still makes a readable file";
 }
 
 TEST(ProgressiveJPEG, RefusesWhatItCannotReadExactly) {

@@ -1,10 +1,11 @@
-// The 16-bit row path, which shifts most pixels in vector lanes, against the double-precision
-// one-pixel shift over a whole dithered photograph (or a large dithered picture without it).
+// The vector lanes over a whole photograph (or a large picture without it) against the one-pixel
+// shift: the 16-bit row path of a dithered copy, the 8-bit table path of a colour-rich copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "ImageFile.h"
 #include "LWCIEConversions.h"
 #include "LWColorGamut.h"
+#include "LWColorSpaceMatrices.h"
 #include "LWHueShiftRowLanes.h"
 #include "LWHueShiftSelection.h"
 
@@ -27,15 +29,15 @@ using namespace hsfix;
 namespace {
 
 // The benchmark's photograph when it has been fetched (bench/fetch-photos), else a large picture
-// of every hue at many lightnesses and saturations, both dithered.
-std::shared_ptr<BitmapImageRep> picture(std::string* name) {
+// of every hue at many lightnesses and saturations.
+std::shared_ptr<BitmapImageRep> picture8(std::string* name) {
   const std::filesystem::path photo =
       std::filesystem::path(TINTAMAR_TEST_DATA) / ".." / ".." / "bench" / "photos" / "Elephants_5640x3172.jpg";
   if (std::filesystem::exists(photo)) {
     ImageFileResult r = readImageFile(photo.string());
     if (r.ok() && r.images.front()->bitsPerSample() == 8 && r.images.front()->samplesPerPixel() == 3) {
       *name = "the photograph";
-      return dithered::sixteenBitCopy(*r.images.front(), 128);
+      return r.images.front();
     }
   }
   *name = "a synthetic picture";
@@ -50,8 +52,10 @@ std::shared_ptr<BitmapImageRep> picture(std::string* name) {
       setPixel(*rep8, x, y, s);
     }
   }
-  return dithered::sixteenBitCopy(*rep8, 128);
+  return rep8;
 }
+
+std::shared_ptr<BitmapImageRep> picture(std::string* name) { return dithered::sixteenBitCopy(*picture8(name), 128); }
 
 // The one-pixel shift of every pixel in double precision, rows shared among threads.
 std::shared_ptr<BitmapImageRep> onePixelShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p) {
@@ -73,6 +77,41 @@ std::shared_ptr<BitmapImageRep> onePixelShift(const std::shared_ptr<BitmapImageR
         if (!(LWShiftLChColor(&c, &p, true) > 0.0)) continue;
         ColorRecord rgb = lab ? LWLChabToRGB(&fromXyz, c) : LWLChuvToRGB(&fromXyz, c);
         LWWritePixelLinear(&rgb, x, y, &oo);
+      }
+    }
+  };
+  const int64_t n = std::max<int64_t>(1, std::min<int64_t>(16, std::thread::hardware_concurrency()));
+  std::vector<std::thread> threads;
+  const int64_t h = src->pixelsHigh();
+  for (int64_t i = 0; i < n; ++i) threads.emplace_back(rows, h * i / n, h * (i + 1) / n);
+  for (std::thread& t : threads) t.join();
+  return out;
+}
+
+// The per-pixel shift of every pixel of an 8-bit picture at the colour table's precision (its
+// LCh components as floats), rows shared among threads.
+std::shared_ptr<BitmapImageRep> onePixelShift8(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p) {
+  LWNormalizeHueShiftParameters(&p);
+  Matrix3x3 toXyz, fromXyz;
+  LWRGBToXYZMatrixFromColorSpace(&toXyz, src->colorSpace());
+  p.colorGamut->copy_XYZ_to_RGB_matrix(&fromXyz);
+  auto out = src->copy();
+  PixelManipulationOffsets so;
+  initializePixelManipulationOffsets(*src, &so, p.imageGamma);
+  const bool lab = p.colorSpaceModel == 1;
+  auto rows = [&](int64_t y0, int64_t y1) {
+    for (int64_t y = y0; y < y1; ++y) {
+      for (int64_t x = 0; x < src->pixelsWide(); ++x) {
+        ColorRecord linear;
+        LWReadPixelLinear(&linear, x, y, &so);
+        ColorRecord c = lab ? LWRGBToLChab(&toXyz, linear) : LWRGBToLChuv(&toXyz, linear);
+        for (double& v : c.c) v = double(float(v));
+        if (!(LWShiftLChColor(&c, &p, true) > 0.0)) continue;
+        ColorRecord rgb = lab ? LWLChabToRGB(&fromXyz, c) : LWLChuvToRGB(&fromXyz, c);
+        LWPowGammaRGB(&rgb, p.imageGamma);
+        uint8_t b[4];
+        LWRGBAToBytes(rgb.c, b);
+        std::memcpy(out->bitmapData() + y * out->bytesPerRow() + x * 3, b, 3);
       }
     }
   };
@@ -123,7 +162,7 @@ const ToleranceCase kToleranceCases[] = {
 };
 
 // Every sample within 1 code value (of 65535) of the double-precision shift, in every case.
-TEST(HueShiftSixteenBits, LanesWithinOneCodeOfOnePixelShift) {
+TEST(HueShiftPhotographs, LanesWithinOneCodeOfOnePixelShift) {
   std::string name;
   const std::shared_ptr<BitmapImageRep> src = picture(&name);
   ASSERT_TRUE(src);
@@ -157,10 +196,45 @@ TEST(HueShiftSixteenBits, LanesWithinOneCodeOfOnePixelShift) {
   }
 }
 
+// Every byte of the colour-rich copy as the per-pixel shift gives it, in every case.
+TEST(HueShiftPhotographs, ColourRichTablePathEqualsPerPixelShift) {
+  std::string name;
+  const std::shared_ptr<BitmapImageRep> base = picture8(&name);
+  ASSERT_TRUE(base);
+  const std::shared_ptr<BitmapImageRep> src = dithered::noisyCopy(*base, 3);
+  for (const ToleranceCase& k : kToleranceCases) {
+    SCOPED_TRACE(::testing::Message() << k.name << ", " << name);
+    const auto g = LWColorGamut::fromColorSpace(src->colorSpace(), int64_t(k.model));
+    ASSERT_TRUE(g);
+    HueShiftParameters p;
+    p.imageGamma = kGamma;
+    p.colorSpaceModel = k.model;
+    p.colorGamut = g.get();
+    p.targetHue = 0.55;
+    p.targetSatModifier = 0.2;
+    p.chromaFactor = 1.5;
+    k.set(&p);
+    LWSetHueShiftColorTable(&p, createLChColorTableWithImageGamma(*src, kGamma, int64_t(k.model)), *src, kGamma);
+    const auto want = onePixelShift8(src, p);
+    std::shared_ptr<BitmapImageRep> got;
+    workerLines([&] { got = hueShift(src, p, nullptr); });
+    ASSERT_TRUE(got);
+    const uint8_t* a = got->bitmapData();
+    const uint8_t* b = want->bitmapData();
+    uint64_t changed = 0, off = 0, firstAt = 0;
+    for (uint64_t i = 0; i < src->totalBytes(); ++i) {
+      changed += b[i] != src->bitmapData()[i];
+      if (a[i] != b[i] && off++ == 0) firstAt = i;
+    }
+    EXPECT_GT(changed, src->totalBytes() / 100);
+    EXPECT_EQ(off, 0u) << "first at byte " << firstAt << " of pixel " << firstAt / 3;
+  }
+}
+
 // The lanes' encoding by table against pow: within 1e-12 relative (the lanes send a sample to the
 // one-pixel way when it lies within 1e-6 of a code value's rounding edge, some 15 codes x 1e-12
 // wider), at the rounding edges of every code value and across every binade down to 2^-70.
-TEST(HueShiftSixteenBits, EncodingByTableFollowsPow) {
+TEST(HueShiftPhotographs, EncodingByTableFollowsPow) {
   const auto g = LWColorGamut::fromColorSpace(nullptr, 0);
   ASSERT_TRUE(g);
   for (const double gamma : {1.0 / 2.2, 1.0 / 1.8, 1.0 / 2.4, 1.0}) {
