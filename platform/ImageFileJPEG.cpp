@@ -23,6 +23,8 @@ namespace {
 constexpr int kComponents = 3;
 // All coefficients are held at once, as ordinary reading of a progressive file holds them; larger
 // images are read the ordinary way, which then gives its own error.
+// Bands of pixel rows made at once, each by a decoder of its own.
+constexpr int kBands = 6;
 constexpr uint64_t kMaxCoefficientBytes = uint64_t(640) << 20;
 
 // --- The file's structure --------------------------------------------------------------------
@@ -230,7 +232,8 @@ void skipInput(j_decompress_ptr info, long count) {
 class SharedBlocks {
  public:
   struct Component {
-    JDIMENSION blocksPerRow = 0, rows = 0;
+    JDIMENSION widthInBlocks = 0, heightInBlocks = 0;  // as libjpeg counts them
+    JDIMENSION blocksPerRow = 0, rows = 0;             // padded to whole MCUs
     std::vector<JBLOCKROW> rowPointers;
   };
 
@@ -244,6 +247,8 @@ class SharedBlocks {
     for (int c = 0; c < kComponents; ++c) {
       const uint64_t wide = (uint64_t(s.width) * uint64_t(s.h[c]) + 8 * uint64_t(hMax) - 1) / (8 * uint64_t(hMax));
       const uint64_t high = (uint64_t(s.height) * uint64_t(s.v[c]) + 8 * uint64_t(vMax) - 1) / (8 * uint64_t(vMax));
+      components[c].widthInBlocks = JDIMENSION(wide);
+      components[c].heightInBlocks = JDIMENSION(high);
       components[c].blocksPerRow = JDIMENSION((wide + uint64_t(s.h[c]) - 1) / uint64_t(s.h[c]) * uint64_t(s.h[c]));
       components[c].rows = JDIMENSION((high + uint64_t(s.v[c]) - 1) / uint64_t(s.v[c]) * uint64_t(s.v[c]));
       blocks += uint64_t(components[c].blocksPerRow) * components[c].rows;
@@ -387,22 +392,16 @@ bool outputRows(Decoder* d, uint8_t* rgb, int64_t bytesPerRow, JDIMENSION from, 
   return d->err.pub.num_warnings == 0;
 }
 
-// Runs job(c) for every component, the first on this thread and the others on threads of their
-// own (one after another where no thread can be started); answers whether every job succeeded.
-template <class Job>
-bool forEachComponent(const Job& job) {
-  bool ok[kComponents] = {};
-  std::vector<std::thread> threads;
-  for (int c = 1; c < kComponents; ++c) {
-    try {
-      threads.emplace_back([&ok, &job, c] { ok[c] = job(c); });
-    } catch (const std::system_error&) {
-      ok[c] = job(c);
-    }
-  }
-  ok[0] = job(0);
-  for (std::thread& t : threads) t.join();
-  return std::all_of(ok, ok + kComponents, [](bool b) { return b; });
+// Whether a decoder set up from the head sees the frame the shared blocks were made for.
+bool sameShape(const Decoder& d, const SharedBlocks& shared, int64_t width, int64_t height) {
+  if (int64_t(d.info.output_width) != width || int64_t(d.info.output_height) != height ||
+      d.info.out_color_components != 3 || d.info.num_components != kComponents)
+    return false;
+  for (int c = 0; c < kComponents; ++c)
+    if (d.info.comp_info[c].width_in_blocks != shared.components[c].widthInBlocks ||
+        d.info.comp_info[c].height_in_blocks != shared.components[c].heightInBlocks)
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -427,11 +426,34 @@ bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rg
   if (!data || !rgb || width <= 0 || height <= 0 || bytesPerRow < width * 3) return false;
   Structure structure;
   if (!parse(data, size, structure)) return false;
+  if (int64_t(structure.width) != width || int64_t(structure.height) != height) return false;
   SharedBlocks shared(structure);
   if (!shared.ok()) return false;
+  std::vector<JPEGComponentBlocks> blocks(kComponents);
+  int vMax = 1;
+  for (int c = 0; c < kComponents; ++c) {
+    const SharedBlocks::Component& from = shared.components[c];
+    JPEGComponentBlocks& b = blocks[size_t(c)];
+    b.id = structure.ids[c];
+    b.h = structure.h[c];
+    b.v = structure.v[c];
+    vMax = std::max(vMax, b.v);
+    b.widthInBlocks = from.widthInBlocks;
+    b.heightInBlocks = from.heightInBlocks;
+    for (JDIMENSION r = 0; r < b.heightInBlocks; ++r) b.rows.push_back(from.rowPointers[r][0]);
+  }
+
+  // Decoders set up from the head make the pixels in bands, each as soon as the scans have
+  // finished its rows (and the next MCU row, which smoothing across rows reads); the last band is
+  // the only one left once the scans end, so bands are many and short.
   Skeleton skeleton;
-  Decoder decoders[kComponents];
   const std::vector<Span> stream = skeletonStream(data, structure, &skeleton);
+  Decoder decoders[kBands];
+  const JDIMENSION rows = JDIMENSION(height);
+  const JDIMENSION unit = JDIMENSION(vMax) * DCTSIZE;
+  JDIMENSION bands[kBands + 1] = {};
+  for (int k = 1; k < kBands; ++k) bands[k] = std::min(rows, (rows * JDIMENSION(k) / kBands) / unit * unit);
+  bands[kBands] = rows;
   for (Decoder& d : decoders) {
     d.stream = stream;
     d.hooks.shared = &shared;
@@ -440,37 +462,14 @@ bool readProgressiveJPEGInParallel(const uint8_t* data, size_t size, uint8_t* rg
     for (size_t r = 0; r < kMaxSampling; ++r)
       d.hooks.spareRows.push_back(reinterpret_cast<JBLOCKROW>(d.hooks.spare.data() + r * shared.widest * DCTSIZE2));
   }
-
-  // Every decoder is set up from the head; the scans fill the blocks they share.
-  if (!forEachComponent([&decoders](int c) { return absorb(&decoders[c]); })) return false;
-  Decoder& first = decoders[0];
-  if (int64_t(first.info.output_width) != width || int64_t(first.info.output_height) != height ||
-      first.info.out_color_components != 3)
-    return false;
-  std::vector<JPEGComponentBlocks> blocks(kComponents);
-  for (int c = 0; c < kComponents; ++c) {
-    const jpeg_component_info& info = first.info.comp_info[c];
-    JPEGComponentBlocks& b = blocks[size_t(c)];
-    b.id = uint8_t(info.component_id);
-    b.h = info.h_samp_factor;
-    b.v = info.v_samp_factor;
-    b.widthInBlocks = info.width_in_blocks;
-    b.heightInBlocks = info.height_in_blocks;
-    if (b.widthInBlocks > shared.components[c].blocksPerRow || b.heightInBlocks > shared.components[c].rows) return false;
-    for (JDIMENSION r = 0; r < b.heightInBlocks; ++r) b.rows.push_back(shared.components[c].rowPointers[r][0]);
-  }
-  if (!decodeProgressiveJPEGScans(data, size, first.info.image_width, first.info.image_height, blocks)) return false;
-  // Each decoder makes a third of the rows, whole rows of blocks apiece where it can, and frees its
-  // memory on its own thread.
-  const JDIMENSION rows = first.info.output_height;
-  const JDIMENSION unit = JDIMENSION(first.info.max_v_samp_factor) * DCTSIZE;
-  JDIMENSION bands[kComponents + 1] = {};
-  for (int k = 1; k < kComponents; ++k) bands[k] = std::min(rows, (rows * JDIMENSION(k) / kComponents) / unit * unit);
-  bands[kComponents] = rows;
-  return forEachComponent([&](int k) {
+  const auto band = [&](unsigned k, const JPEGScanProgress& progress) {
+    if (bands[k] == bands[k + 1]) return true;
     Decoder* d = &decoders[k];
-    const bool ok = outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
+    const bool ok = absorb(d) && sameShape(*d, shared, width, height) &&
+                    progress.waitFor(k + 1 == kBands ? ~0u : (bands[k + 1] + unit - 1) / unit + 2) &&
+                    outputRows(d, rgb, bytesPerRow, bands[k], bands[k + 1]);
     d->destroy();
     return ok;
-  });
+  };
+  return decodeProgressiveJPEGScans(data, size, structure.width, structure.height, blocks, kBands, band);
 }

@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <system_error>
 #include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int kLookBits = 9;
 constexpr unsigned kMaxThreads = 16;
+constexpr std::chrono::microseconds kPoll{500};
 
 // Zig-zag position to natural position.
 constexpr uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
@@ -21,6 +26,45 @@ constexpr uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25
                                   58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 unsigned be16(const uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
+
+// For row r of a block and the non-zero columns of that row (a byte): their zig-zag positions.
+struct ZigzagOfRows {
+  uint64_t bits[8][256] = {};
+  constexpr ZigzagOfRows() {
+    uint8_t zigzag[64] = {};
+    for (int k = 0; k < 64; ++k) zigzag[kNatural[k]] = uint8_t(k);
+    for (int r = 0; r < 8; ++r)
+      for (int m = 0; m < 256; ++m)
+        for (int c = 0; c < 8; ++c)
+          if (m >> c & 1) bits[r][m] |= uint64_t(1) << zigzag[r * 8 + c];
+  }
+};
+constexpr ZigzagOfRows kZigzagOfRows;
+
+// The block's non-zero coefficients as a set of zig-zag positions.
+uint64_t nonZeroZigzag(const int16_t* b) {
+  uint64_t natural = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (int q = 0; q < 4; ++q) {
+    const __m128i lo = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * q)), zero);
+    const __m128i hi = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * q + 8)), zero);
+    natural |= uint64_t(uint16_t(~_mm_movemask_epi8(_mm_packs_epi16(lo, hi)))) << (16 * q);
+  }
+#else
+  for (int i = 0; i < 64; ++i) natural |= uint64_t(b[i] != 0) << i;
+#endif
+  uint64_t z = 0;
+  for (int r = 0; r < 8; ++r) z |= kZigzagOfRows.bits[r][natural >> (8 * r) & 0xFF];
+  return z;
+}
+
+int bitCount(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return int((v * 0x0101010101010101ull) >> 56);
+}
 
 // --- Huffman tables --------------------------------------------------------------------------
 
@@ -277,6 +321,21 @@ bool findScans(const uint8_t* d, size_t size, ScanSet& set) {
   return !set.scans.empty();
 }
 
+class Progress : public JPEGScanProgress {
+ public:
+  explicit Progress(const ScanSet& set) : set_(set) {}
+  // Polls: waking on every row a scan finishes would cost more than it saves.
+  bool waitFor(uint32_t rows) const override {
+    rows = std::min(rows, set_.iMCURows);
+    for (const auto& scan : set_.scans)
+      while (scan->rowsDone.load(std::memory_order_acquire) < rows) std::this_thread::sleep_for(kPoll);
+    return !set_.failed.load();
+  }
+
+ private:
+  const ScanSet& set_;
+};
+
 class ScanDecoder {
  public:
   ScanDecoder(ScanSet& set, Scan& scan) : set_(set), scan_(scan), bits_{scan.begin, scan.end} {}
@@ -390,7 +449,7 @@ class ScanDecoder {
   // each set bit raises its coefficient's magnitude by this precision's bit.
   void correct(int16_t* b, uint64_t positions, int16_t p1) {
     while (positions) {
-      const int count = std::min(__builtin_popcountll(positions), 16);
+      const int count = std::min(bitCount(positions), 16);
       bits_.ensure(count);
       const uint32_t corrections = bits_.take(count);
       for (int i = count - 1; i >= 0; --i) {
@@ -408,8 +467,7 @@ class ScanDecoder {
     const int16_t p1 = int16_t(1 << scan_.al), m1 = int16_t(-1 * (1 << scan_.al));
     const uint64_t band = (se == 63 ? ~uint64_t(0) : (uint64_t(1) << (se + 1)) - 1) & (~uint64_t(0) << ss);
     // Which coefficients of the band are non-zero already, by zig-zag position.
-    uint64_t nonZero = 0;
-    for (int k = ss; k <= se; ++k) nonZero |= uint64_t(b[kNatural[k]] != 0) << k;
+    uint64_t nonZero = nonZeroZigzag(b) & band;
     const Huffman& t = set_.tables[size_t(scan_.acTable[0])];
     int k = ss;
     if (eobRun_ == 0) {
@@ -462,8 +520,10 @@ class ScanDecoder {
 }  // namespace
 
 bool decodeProgressiveJPEGScans(const uint8_t* data, size_t size, uint32_t width, uint32_t height,
-                                std::vector<JPEGComponentBlocks>& blocks) {
+                                std::vector<JPEGComponentBlocks>& blocks, unsigned consumers,
+                                const JPEGBlockConsumer& consume) {
   if (!data || width == 0 || height == 0 || blocks.empty() || blocks.size() > 4) return false;
+  if (!consume) consumers = 0;
   ScanSet set;
   set.blocks = &blocks;
   set.width = width;
@@ -495,6 +555,17 @@ bool decodeProgressiveJPEGScans(const uint8_t* data, size_t size, uint32_t width
   };
   const unsigned threads = std::min<unsigned>({unsigned(set.scans.size()), kMaxThreads,
                                                std::max(3u, std::thread::hardware_concurrency())});
+  // The consumers only wait for scans, never the other way round.
+  const Progress progress(set);
+  std::vector<char> consumed(consumers, 0);
+  std::vector<std::thread> beside;
+  for (unsigned k = 0; k < consumers && consume; ++k) {
+    try {
+      beside.emplace_back([&, k] { consumed[k] = consume(k, progress); });
+    } catch (const std::system_error&) {
+      break;  // the rest run once the scans are done
+    }
+  }
   std::vector<std::thread> team;
   for (unsigned t = 1; t < threads; ++t) {
     try {
@@ -505,5 +576,7 @@ bool decodeProgressiveJPEGScans(const uint8_t* data, size_t size, uint32_t width
   }
   work();
   for (std::thread& t : team) t.join();
-  return !set.failed.load();
+  for (unsigned k = unsigned(beside.size()); k < consumers && consume; ++k) consumed[k] = consume(k, progress);
+  for (std::thread& t : beside) t.join();
+  return !set.failed.load() && std::all_of(consumed.begin(), consumed.end(), [](char c) { return c != 0; });
 }

@@ -21,8 +21,13 @@ void boxPass(QImage& img, int64_t r, bool horizontal) {
   const int lines = horizontal ? h : w, len = horizontal ? w : h;
   std::vector<int64_t> line(size_t(len) + 1);
   const int64_t window = 2 * r + 1;
+  // Straight into the pixels: scanLine() checks for a shared copy on every call.
+  uchar* const bits = img.bits();
+  const qsizetype row = img.bytesPerLine();
+  const qsizetype step = horizontal ? 1 : row;
   for (int l = 0; l < lines; ++l) {
-    auto at = [&](int i) -> uchar& { return horizontal ? img.scanLine(l)[i] : img.scanLine(i)[l]; };
+    uchar* const first = bits + (horizontal ? qsizetype(l) * row : qsizetype(l));
+    auto at = [first, step](int i) -> uchar& { return first[qsizetype(i) * step]; };
     line[0] = 0;
     for (int i = 0; i < len; ++i) line[size_t(i) + 1] = line[size_t(i)] + at(i);
     for (int i = 0; i < len; ++i) {
