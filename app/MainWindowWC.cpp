@@ -127,6 +127,15 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
     QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
   });
   connect(vc_.get(), &TintamarVC::maskRejected, this, &MainWindowWC::noteMaskRejected);
+  // A new mask (the brush's first, or a copy it paints while a shift reads the old) is shown
+  // over the result at once, so the stroke shows as it is painted.
+  connect(vc_.get(), &TintamarVC::exMaskRepChanged, this, [this] {
+    const auto shown = resultView_->imageRep();
+    const auto mask = vc_->exMaskRep();
+    // Not over a result of another image (a new source's masks come before its first result).
+    if (shown && mask && mask->pixelsWide() == shown->pixelsWide() && mask->pixelsHigh() == shown->pixelsHigh())
+      showResult(shown);
+  });
   connect(vc_.get(), &TintamarVC::maskToShowChanged, this, [this] {
     if (auto* b = modes_->button(int(vc_->maskToShow()))) b->setChecked(true);
   });
@@ -452,8 +461,7 @@ void MainWindowWC::imageLoaded() {
   updateMenuItems();
 }
 
-void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
-  spinner_->stopAnimation();
+void MainWindowWC::showResult(const std::shared_ptr<BitmapImageRep>& r) {
   std::vector<std::shared_ptr<BitmapImageRep>> shown;
   if (r) {
     shown.push_back(r);
@@ -463,6 +471,11 @@ void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
     }
   }
   resultView_->setImageReps(shown);
+}
+
+void MainWindowWC::imageProcessed(std::shared_ptr<BitmapImageRep> r) {
+  spinner_->stopAnimation();
+  showResult(r);
   resultBar_->setEnabled(r != nullptr);
   synchronizeScrollViews();
   if (r) document_->noteResultShown();

@@ -90,6 +90,8 @@ class MainWindowWC : public QObject {
 
   void imageLoaded();
   void imageProcessed(std::shared_ptr<BitmapImageRep> result);
+  // The result view: r with the masks over it.
+  void showResult(const std::shared_ptr<BitmapImageRep>& r);
   bool isSpinning() const;
   // The spinner turns until the next result (while the document's file is read, say).
   void startProgressIndicator();

@@ -12,6 +12,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -158,7 +159,26 @@ LWCanvas* TintamarVC::canvasFor(std::shared_ptr<BitmapImageRep>* mask, std::uniq
   return canvas->get();
 }
 
+void TintamarVC::unshareExclusionMask() {
+  if (!exMask_) return;
+  if (exMaskReaders_.use_count() == 1) {
+    // The last shift let go of it on its own thread: its reads come before the brush's writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return;
+  }
+  std::shared_ptr<BitmapImageRep> copy = exMask_->copy();
+  if (!copy) {
+    runner_->waitUntilIdle();  // no memory for a copy: the shifts that read it end first
+    return;
+  }
+  exMask_ = std::move(copy);
+  exMaskCanvas_.reset();
+  exMaskReaders_ = std::make_shared<const bool>(true);
+  emit exMaskRepChanged();
+}
+
 LWCanvas* TintamarVC::exMaskCanvas() {
+  unshareExclusionMask();
   const bool had = bool(exMask_);
   LWCanvas* c = canvasFor(&exMask_, &exMaskCanvas_);
   if (c && !had) emit exMaskRepChanged();
@@ -344,31 +364,30 @@ HueShiftParameters TintamarVC::hueShiftParameters() const {
 
 namespace {
 
-// The inputs of one shift, owned by the shift: the engine reads a copy of the mask, never the
-// bitmap the brush paints, and the gamut and table stay alive however the window changes meanwhile.
+// The inputs of one shift, owned by the shift: the engine reads the mask in place, which the
+// brush paints only once no shift holds it (else it paints a copy), and the gamut and table stay
+// alive however the window changes meanwhile.
 struct ShiftInputs {
   std::shared_ptr<BitmapImageRep> source;
   std::shared_ptr<const LWColorGamut> gamut;
-  std::vector<uint8_t> exMask;
+  std::shared_ptr<const BitmapImageRep> exMask;
+  std::shared_ptr<const bool> exMaskReader;
   HueShiftParameters parameters;
 };
 
 std::shared_ptr<ShiftInputs> shiftInputs(const HueShiftParameters& p, std::shared_ptr<BitmapImageRep> source,
-                                         std::shared_ptr<const LWColorGamut> gamut) {
+                                         std::shared_ptr<const LWColorGamut> gamut,
+                                         std::shared_ptr<const BitmapImageRep> exMask,
+                                         std::shared_ptr<const bool> exMaskReader) {
   auto in = std::make_shared<ShiftInputs>();
   in->source = std::move(source);
   in->gamut = std::move(gamut);
   in->parameters = p;
-  in->parameters.inMaskData = nullptr;  // never read by the engine; not worth a copy
+  in->parameters.inMaskData = nullptr;  // never read by the engine
   in->parameters.inMaskBytesPerRow = 0;
   if (p.exMaskData) {
-    const size_t bytes = size_t(p.exMaskBytesPerRow * p.exMaskPixelsHigh);
-    try {
-      in->exMask.assign(p.exMaskData, p.exMaskData + bytes);
-      in->parameters.exMaskData = in->exMask.data();
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
+    in->exMask = std::move(exMask);
+    in->exMaskReader = std::move(exMaskReader);
   }
   return in;
 }
@@ -377,12 +396,8 @@ std::shared_ptr<ShiftInputs> shiftInputs(const HueShiftParameters& p, std::share
 
 void TintamarVC::processImage() {
   if (!isOkToProcessImage()) return;
-  auto inputs = shiftInputs(hueShiftParameters(), source_, gamut_);
+  auto inputs = shiftInputs(hueShiftParameters(), source_, gamut_, exMask_, exMaskReaders_);
   const uint64_t generation = ++shiftGeneration_;
-  if (!inputs) {
-    shiftFinished(ShiftRunner::Result{generation, nullptr});
-    return;
-  }
   auto shift = builders_.shift;
   runner_->submit(generation, [inputs, shift] { return shift(inputs->source, inputs->parameters); });
 }

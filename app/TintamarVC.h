@@ -110,7 +110,8 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   // the parameter block. Waits for the current result; result null when not Ready.
   NativeDocumentPages nativeDocumentPages();
 
-  // The exclusion mask, made on first use of the brush: all white, the source's pixel size.
+  // The exclusion mask, made on first use of the brush: all white, the source's pixel size. Ready
+  // to be painted: one a shift still reads is first replaced by a copy (copy on write).
   std::shared_ptr<BitmapImageRep> ensureExclusionMask();
   // The canvases over the masks and the brush, made on first use (a canvas without a mask makes
   // a white one, which becomes the mask); a canvas goes when its mask is replaced. Null without a source.
@@ -324,6 +325,9 @@ class TintamarVC : public QObject, public LWImageEditorHost {
 
   int64_t tool_ = -1;
   std::unique_ptr<LWCanvas> exMaskCanvas_, inMaskCanvas_;
+  // Held by each shift that reads exMask_ in place: while others hold it, the mask is not painted.
+  std::shared_ptr<const bool> exMaskReaders_ = std::make_shared<const bool>(true);
+  void unshareExclusionMask();
   LWBrush brush_;
   QString sourceRepProperties_;
   QString pixelHeader_ = QStringLiteral("x,y\nOp\nr'g'b'\nrgb");

@@ -112,18 +112,11 @@ void LWPixelGrouping::scatterBand(unsigned band, Scratch& scratch) {
       Scratch::Lines* lines = scratch.lines.get();
       uint32_t* starts = scratch.starts.get();
       std::copy(next, next + kBuckets, starts);
-      forEachPixel(o_, y0, y1, [&](uint32_t key, uint32_t location) {
-        const uint32_t s = LWColorSortKey(key);
-        const uint32_t b = s >> kBucketShift;
-        const uint32_t c = next[b]++;
-        const uint32_t slot = c % Scratch::kLine;
-        const uint64_t pair = uint64_t(s) << 32 | location;
+      // The sixteenth pair of a line sends the line out: kept out of line, so that the pixel loop
+      // is a few instructions.
+      auto sendLine = [&](uint32_t b, uint32_t c, uint64_t pair) __attribute__((noinline)) {
         uint64_t* staged = lines[b].pair;
-        if (slot != Scratch::kLine - 1) {
-          staged[slot] = pair;
-          return;
-        }
-        const uint32_t line = c - slot;
+        const uint32_t line = c - (Scratch::kLine - 1);
         if (line >= starts[b]) {
           // The last pair joins the others in registers, not through memory just written.
           __m128i* toLocations = reinterpret_cast<__m128i*>(locations + line);
@@ -138,12 +131,21 @@ void LWPixelGrouping::scatterBand(unsigned band, Scratch& scratch) {
             _mm_stream_si128(toKeys + q, _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
           }
         } else {
-          staged[slot] = pair;
+          staged[Scratch::kLine - 1] = pair;
           for (uint32_t i = starts[b]; i <= c; ++i) {
             locations[i] = uint32_t(staged[i - line]);
             keys[i] = uint32_t(staged[i - line] >> 32);
           }
         }
+      };
+      forEachPixel(o_, y0, y1, [&](uint32_t key, uint32_t location) {
+        const uint32_t s = LWColorSortKey(key);
+        const uint32_t b = s >> kBucketShift;
+        const uint32_t c = next[b]++;
+        const uint32_t slot = c % Scratch::kLine;
+        const uint64_t pair = uint64_t(s) << 32 | location;
+        if (slot != Scratch::kLine - 1) lines[b].pair[slot] = pair;
+        else sendLine(b, c, pair);
       });
       for (uint32_t b = 0; b < kBuckets; ++b) {
         const uint32_t end = next[b];
@@ -263,11 +265,17 @@ void LWPixelGrouping::indexSlice(unsigned slice, uint32_t* out) const {
   uint32_t run = uint32_t(std::upper_bound(firsts, firsts + runCount_, begin) - firsts) - 1;
   const uint32_t bpr = uint32_t(o_.bytesPerRow), bpp = uint32_t(o_.bytesPerPixel), w = uint32_t(o_.pixelsWide);
   // The divisions are by constants in the common layouts.
+  // Each store lands on a line of its own far from the last: the lines are asked for well ahead,
+  // so that the stores don't queue up waiting for them.
+  constexpr uint32_t kAhead = 48;
   auto fill = [&](auto pixelOf) {
     for (uint32_t i = begin; i < end; ++run) {
       const uint32_t v = runValue_[run];
       const uint32_t stop = std::min(end, firsts[run + 1]);
-      for (; i < stop; ++i) out[pixelOf(locations_[i])] = v;
+      for (; i < stop; ++i) {
+        if (i + kAhead < end) __builtin_prefetch(out + pixelOf(locations_[i + kAhead]), 1);
+        out[pixelOf(locations_[i])] = v;
+      }
     }
   };
   if (uint64_t(bpr) == uint64_t(w) * bpp && bpp == 4) fill([](uint32_t l) { return l / 4; });

@@ -163,6 +163,8 @@ namespace {
 
 // Resampling up to this many pixels is quick enough to do while a frame is drawn.
 constexpr int64_t kPixelsScaledAtOnce = 1 << 20;
+// Halvings up to this many pixels (8 MB) are kept for later zooms.
+constexpr int64_t kHalvingPixelsKept = 1 << 21;
 
 // The halvings below `base` down to the last one still at least `size`, then the copy at
 // `size` converted for display.
@@ -219,18 +221,30 @@ QImage LWSmoothScaledImage(const QImage& image, QSize size) {
 }
 
 std::pair<const QImage*, size_t> LWDisplayImageCache::scalingBase(QSize size) const {
-  const QImage* from = &source_;
-  size_t level = 0;
-  while (level < halvings_.size() && (from->width() + 1) / 2 >= size.width() &&
-         (from->height() + 1) / 2 >= size.height())
-    from = &halvings_[level++];
-  return {from, level};
+  // The deepest level still at least `size`, then the deepest one held at or above it.
+  size_t want = 0;
+  for (QSize s = source_.size(); (s.width() + 1) / 2 >= size.width() && (s.height() + 1) / 2 >= size.height();
+       s = QSize((s.width() + 1) / 2, (s.height() + 1) / 2))
+    ++want;
+  for (size_t level = std::min(want, halvings_.size()); level > 0; --level)
+    if (!halvings_[level - 1].isNull()) return {&halvings_[level - 1], level};
+  return {&source_, 0};
 }
 
 void LWDisplayImageCache::takeScaling(Scaling&& made, size_t level, QSize size) {
   // Deeper halvings stay (together a third of the first): zooming back costs no halving again.
-  for (size_t i = 0; i < made.halvings.size(); ++i)
-    if (level + i >= halvings_.size()) halvings_.push_back(std::move(made.halvings[i]));
+  for (size_t i = 0; i < made.halvings.size(); ++i) {
+    if (level + i >= halvings_.size())
+      halvings_.push_back(std::move(made.halvings[i]));
+    else if (halvings_[level + i].isNull())
+      halvings_[level + i] = std::move(made.halvings[i]);
+  }
+  // A large halving stays only while this zoom is made from it (a full-size photograph's first
+  // halving alone is a quarter of its pixels, four bytes each); it is made again when needed.
+  const size_t used = level + made.halvings.size();
+  for (size_t i = 0; i < halvings_.size(); ++i)
+    if (i + 1 != used && int64_t(halvings_[i].width()) * halvings_[i].height() > kHalvingPixelsKept)
+      halvings_[i] = QImage();
   scaled_ = made.scaled.size() == size ? std::move(made.scaled) : QImage();
 }
 
@@ -269,7 +283,7 @@ const QImage& LWDisplayImageCache::scaledSoon(QSize size, QWidget* widget) {
   const auto distance = [&](const QImage& image) { return std::abs(std::log(double(image.width()) / size.width())); };
   if (!scaled_.isNull()) standIn = &scaled_;
   for (const QImage& half : halvings_)
-    if (!standIn || distance(half) < distance(*standIn)) standIn = &half;
+    if (!half.isNull() && (!standIn || distance(half) < distance(*standIn))) standIn = &half;
   if (quick || !standIn) return scaled(size);
   if (!pending_.isValid() || pendingSize_ != size) {
     pending_ = QtConcurrent::run([base = *from, size, space = rep_->colorSpace()] {
@@ -284,6 +298,10 @@ const QImage& LWDisplayImageCache::scaledSoon(QSize size, QWidget* widget) {
       });
   }
   return *standIn;
+}
+
+size_t LWDisplayImageCache::halvingCount() const {
+  return size_t(std::count_if(halvings_.begin(), halvings_.end(), [](const QImage& h) { return !h.isNull(); }));
 }
 
 void LWDisplayImageCache::dropScaled() {

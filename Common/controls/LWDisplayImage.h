@@ -52,7 +52,8 @@ class LWDisplayImageCache {
   // Qt's own format holds it, else a converted copy of just that part (in sRGB).
   QImage displayRegion(const QRect& rect);
   // The whole image at exactly `deviceSize` pixels, in sRGB; made once per size from the
-  // nearest larger halving (kept for later zooms). Only sizes smaller than the image are asked for.
+  // nearest larger halving (kept for later zooms, a large one only while the zoom uses it).
+  // Only sizes smaller than the image are asked for.
   const QImage& scaled(QSize deviceSize);
   // As scaled(), but when making that copy means resampling many pixels and something of this
   // image is already cached, the copy is made off the GUI thread and the nearest cached one is
@@ -62,7 +63,8 @@ class LWDisplayImageCache {
   void dropScaled();
 
   QSize scaledSize() const { return scaled_.size(); }
-  size_t halvingCount() const { return halvings_.size(); }
+  // The halvings held now.
+  size_t halvingCount() const;
 
   // What one scaling made: the halvings it added after those it started from, and the copy.
   struct Scaling {
@@ -78,7 +80,7 @@ class LWDisplayImageCache {
   std::shared_ptr<const BitmapImageRep> rep_;
   QImage source_;
   std::unique_ptr<LWDisplayTransform> transform_;
-  std::vector<QImage> halvings_;  // 1/2, 1/4, ... of the source
+  std::vector<QImage> halvings_;  // 1/2, 1/4, ... of the source; null where one was let go
   QImage scaled_;
   QFuture<Scaling> pending_;  // the copy being made off the GUI thread, for pendingSize_
   QSize pendingSize_;

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 namespace {
 
 TEST_F(ControllerTest, WhicheverBuilderFinishesSecondTriggersExactlyOneFirstShift) {
@@ -107,6 +109,40 @@ TEST_F(ControllerTest, SameSourceWithNewMasksShiftsAgainAtOnce) {
   EXPECT_EQ(fake.shiftCount(), shifts + 1);
   EXPECT_EQ(processed.size(), 1);
   EXPECT_EQ(fake.shifts.back().exMaskPixelsWide, 8u);
+}
+
+TEST_F(ControllerTest, TheBrushPaintsACopyOfTheMaskOnlyWhileAShiftReadsIt) {
+  // Shifts read the exclusion mask in place: no copy of it for each shift.
+  auto img = image();
+  load(img);
+  auto mask = vc->ensureExclusionMask();
+  ASSERT_TRUE(mask);
+  vc->exclusionMaskPainted();
+  vc->waitForCurrentResult();
+  EXPECT_EQ(fake.shifts.back().exMaskData, mask->bitmapData());
+  EXPECT_EQ(vc->ensureExclusionMask(), mask);  // no shift holds it: painted where it is
+
+  fake.gated = true;
+  vc->setTargetHue(0.3);
+  fake.waitUntilAShiftWaits();  // a shift reading the mask runs
+  QSignalSpy replaced(vc.get(), &TintamarVC::exMaskRepChanged);
+  auto painted = vc->ensureExclusionMask();
+  ASSERT_TRUE(painted);
+  EXPECT_NE(painted, mask);
+  EXPECT_EQ(replaced.size(), 1);
+  EXPECT_EQ(vc->exMaskRep(), painted);
+  EXPECT_EQ(std::memcmp(painted->bitmapData(), mask->bitmapData(), size_t(mask->totalBytes())), 0);
+  std::memset(painted->bitmapData(), 0, size_t(painted->totalBytes()));  // the brush paints the copy
+  EXPECT_EQ(mask->bitmapData()[0], 255);  // what the running shift reads stays as it was
+  fake.openGate();
+  vc->exclusionMaskPainted();
+  vc->waitForCurrentResult();
+  deliver();
+  EXPECT_EQ(fake.shifts.back().exMaskData, painted->bitmapData());
+  fake.gated = false;
+  vc->waitForCurrentResult();
+  EXPECT_EQ(vc->ensureExclusionMask(), painted);  // the shifts are done: no copy again
+  EXPECT_EQ(replaced.size(), 1);
 }
 
 TEST_F(ControllerTest, MasksThatDoNotFitTheSourceAreDropped) {

@@ -238,7 +238,7 @@ TEST_F(SettingsTest, TheBrushMakesAWhiteMaskOfTheSourceSizeOnFirstUse) {
   }
 }
 
-TEST_F(SettingsTest, TheMaskIsCopiedForEachShift) {
+TEST_F(SettingsTest, PaintingWhileAShiftRunsNeverReachesThatShift) {
   load(image(8, 4));
   vc->toolButtonPressed(5);
   vc->waitForCurrentResult();
@@ -247,8 +247,11 @@ TEST_F(SettingsTest, TheMaskIsCopiedForEachShift) {
   vc->exclusionMaskPainted();
   fake.waitUntilAShiftWaits();
   const uint8_t* handed = fake.shifts.back().exMaskData;
-  EXPECT_NE(handed, vc->exMaskRep()->bitmapData());
-  vc->exMaskRep()->bitmapData()[0] = 0;  // painting while the shift runs
+  // The brush paints what its canvas gives it, while the shift runs.
+  LWCanvas* canvas = vc->exMaskCanvas();
+  ASSERT_TRUE(canvas);
+  EXPECT_NE(handed, canvas->bitmapImageRep()->bitmapData());
+  canvas->bitmapImageRep()->bitmapData()[0] = 0;
   EXPECT_EQ(handed[0], 255);
   fake.openGate();
   vc->waitForCurrentResult();
@@ -293,6 +296,7 @@ TEST_F(SettingsTest, CanvasesAreMadeOnFirstUseAndGoWithTheirMask) {
   auto other = BitmapImageRep::create(test_bitmaps::layout(8, 4, 8, 1, false), ColorSpace::genericGray());
   other->setSize(8, 4);
   vc->setImageReps({img, other});
+  vc->waitForCurrentResult();  // the shift with the new mask done, so it is painted in place
   LWCanvas* second = vc->exMaskCanvas();
   ASSERT_TRUE(second);
   EXPECT_EQ(second->bitmapImageRep(), other);

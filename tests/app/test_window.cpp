@@ -15,6 +15,7 @@
 #include "UserDefaults.h"
 #include "TestBitmaps.h"
 #include "LWCircularSlider.h"
+#include "LWImageEditorView.h"
 #include "LWTenSegmentSlider.h"
 #include "TintamarPanel.h"
 
@@ -248,6 +249,24 @@ TEST_F(Window, MasksThatDoNotFitAreNamedInOneMessage) {
   vc->setImageReps({source});  // nothing refused: no message
   QCoreApplication::processEvents();
   EXPECT_EQ(wc->window()->findChild<QMessageBox*>("rejectedMasksMessage"), nullptr);
+}
+
+TEST_F(Window, TheResultPaneShowsANewExclusionMaskAtOnce) {
+  // The brush's first stroke makes the mask: its overlay shows while painting, before any result with it.
+  ASSERT_NE(openPhoto(), nullptr);
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  vc->waitForCurrentResult();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(wc->editorViewDst()->imageReps().size(), 1u);
+  const auto result = wc->editorViewDst()->imageRep();
+  ASSERT_TRUE(result);
+  const auto mask = vc->ensureExclusionMask();
+  ASSERT_TRUE(mask);
+  const auto& shown = wc->editorViewDst()->imageReps();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].get(), result.get());
+  EXPECT_EQ(shown[1].get(), mask.get());
 }
 
 TEST_F(Window, PopUpsShortcutsKeysAndPicksForOtherWindows) {

@@ -268,52 +268,80 @@ TEST(LChSpectrum, HueSortedSpectrumAveragesPerDegree) {
 }
 
 TEST(LChColorTable, LargeImagesGroupOnSeveralThreadsLikeOnOne) {
-  // 700 x 500 RGBA: random colours, plus colours crowded into a few buckets with varying alpha,
-  // so that both the small and the radix bucket sorts and the alpha pass run.
-  auto rep = bitmap(700, 500, 8, 4, true, F::AlphaNonpremultiplied);
-  uint32_t seed = 12345;
-  auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  for (int64_t i = 0; i < 700 * 500; ++i) {
-    uint8_t* p = rep->bitmapData() + 4 * i;
-    const uint32_t r = rnd();
-    if (i % 2) {
-      p[0] = uint8_t(r >> 8); p[1] = uint8_t(r >> 16); p[2] = uint8_t(r >> 24); p[3] = 255;
-    } else {
-      p[0] = uint8_t(0x10 * ((r >> 8) % 3)); p[1] = 0x20; p[2] = uint8_t(0x10 * ((r >> 12) % 5));
-      p[3] = uint8_t(250 + (r >> 20) % 3);
+  // 700 x 500 RGBA: random colours, plus colours crowded into a few buckets, with varying alpha
+  // or one alpha, so that both the small and the radix bucket sorts run, with and without the
+  // alpha pass.
+  for (bool oneAlpha : {false, true}) {
+    SCOPED_TRACE(oneAlpha ? "one alpha" : "alphas differ");
+    auto rep = bitmap(700, 500, 8, 4, true, F::AlphaNonpremultiplied);
+    uint32_t seed = 12345;
+    auto rnd = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int64_t i = 0; i < 700 * 500; ++i) {
+      uint8_t* p = rep->bitmapData() + 4 * i;
+      const uint32_t r = rnd();
+      if (i % 2) {
+        p[0] = uint8_t(r >> 8); p[1] = uint8_t(r >> 16); p[2] = uint8_t(r >> 24); p[3] = 255;
+      } else if (!oneAlpha) {
+        p[0] = uint8_t(0x10 * ((r >> 8) % 3)); p[1] = 0x20; p[2] = uint8_t(0x10 * ((r >> 12) % 5));
+        p[3] = uint8_t(250 + (r >> 20) % 3);
+      } else {
+        // Every top 4 bits, low bits 0 or 1 in red: one bucket, every digit of its sort.
+        p[0] = uint8_t(0x10 * ((r >> 8) % 16) + (r >> 31)); p[1] = uint8_t(0x10 * ((r >> 12) % 16));
+        p[2] = uint8_t(0x10 * ((r >> 16) % 16)); p[3] = 255;
+      }
     }
-  }
-  LChColorTable t = createLChColorTableWithImageGamma(*rep, 1, 3);
-  ASSERT_TRUE(t.built()) << t.error;
-  ASSERT_EQ(t.locationCount, 350000u);
-  std::vector<bool> seen(350000, false);
-  uint64_t total = 0;
-  std::set<uint32_t> keys;
-  for (uint64_t i = 0; i < t.count; ++i) {
-    const color_table_lch_entry_info& e = t.colors[i];
-    total += e.locationCount;
-    uint32_t key;
-    std::memcpy(&key, rep->bitmapData() + t.locations[e.firstLocation], 4);
-    EXPECT_TRUE(keys.insert(key).second) << "each colour is one entry";
-    for (uint32_t j = 0; j < e.locationCount; ++j) {
-      const uint32_t loc = t.locations[e.firstLocation + j];
-      ASSERT_EQ(loc % 4, 0u);
-      ASSERT_FALSE(seen[loc / 4]);
-      seen[loc / 4] = true;
-      uint32_t other;
-      std::memcpy(&other, rep->bitmapData() + loc, 4);
-      ASSERT_EQ(other, key);
-      if (j > 0) {
-        ASSERT_LT(t.locations[e.firstLocation + j - 1], loc);
+    LChColorTable t = createLChColorTableWithImageGamma(*rep, 1, 3);
+    ASSERT_TRUE(t.built()) << t.error;
+    ASSERT_EQ(t.locationCount, 350000u);
+    std::vector<bool> seen(350000, false);
+    uint64_t total = 0;
+    std::set<uint32_t> keys;
+    for (uint64_t i = 0; i < t.count; ++i) {
+      const color_table_lch_entry_info& e = t.colors[i];
+      total += e.locationCount;
+      uint32_t key;
+      std::memcpy(&key, rep->bitmapData() + t.locations[e.firstLocation], 4);
+      EXPECT_TRUE(keys.insert(key).second) << "each colour is one entry";
+      for (uint32_t j = 0; j < e.locationCount; ++j) {
+        const uint32_t loc = t.locations[e.firstLocation + j];
+        ASSERT_EQ(loc % 4, 0u);
+        ASSERT_FALSE(seen[loc / 4]);
+        seen[loc / 4] = true;
+        uint32_t other;
+        std::memcpy(&other, rep->bitmapData() + loc, 4);
+        ASSERT_EQ(other, key);
+        if (j > 0) {
+          ASSERT_LT(t.locations[e.firstLocation + j - 1], loc);
+        }
+      }
+    }
+    EXPECT_EQ(total, 350000u);
+    EXPECT_EQ(keys.size(), t.count);
+    // The same table on every run.
+    LChColorTable again = createLChColorTableWithImageGamma(*rep, 1, 3);
+    ASSERT_EQ(again.count, t.count);
+    EXPECT_EQ(0, std::memcmp(again.colors, t.colors, t.count * sizeof(color_table_lch_entry_info)));
+    if (!oneAlpha) continue;
+    // The same picture at 16 bits: its colour lookup counts on the colours' order in the sort.
+    auto wide = bitmap(700, 500, 16, 4, true, F::AlphaNonpremultiplied);
+    for (int64_t i = 0; i < 700 * 500 * 4; ++i) {
+      const uint16_t v = uint16_t(rep->bitmapData()[i] * 257);
+      std::memcpy(wide->bitmapData() + 2 * i, &v, 2);
+    }
+    LChColorTable w = createLChColorTableWithImageGamma(*wide, 1, 3);
+    ASSERT_TRUE(w.built()) << w.error;
+    ASSERT_TRUE(w.colorLookup);
+    ASSERT_EQ(w.count, t.count);
+    PixelManipulationOffsets o;
+    ASSERT_TRUE(initializePixelManipulationOffsets(*wide, &o, 1));
+    for (uint64_t i = 0; i < w.count; ++i) {
+      const color_table_lch_entry_info& e = w.colors[i];
+      for (uint32_t j = 0; j < e.locationCount; ++j) {
+        const uint32_t loc = w.locations[e.firstLocation + j];
+        ASSERT_EQ(LWColorTableEntryOfPixel(w, o, (loc % o.bytesPerRow) / 8, loc / o.bytesPerRow), i);
       }
     }
   }
-  EXPECT_EQ(total, 350000u);
-  EXPECT_EQ(keys.size(), t.count);
-  // The same table on every run.
-  LChColorTable again = createLChColorTableWithImageGamma(*rep, 1, 3);
-  ASSERT_EQ(again.count, t.count);
-  EXPECT_EQ(0, std::memcmp(again.colors, t.colors, t.count * sizeof(color_table_lch_entry_info)));
 }
 
 // The table's threads share out bands of rows, buckets of colours and slices of the pixels as

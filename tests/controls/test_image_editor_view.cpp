@@ -210,6 +210,37 @@ TEST(ImageEditorView, ZoomStepOnALargeImageLandsOnTheRightPixelsBeforeAndAfterTh
   EXPECT_EQ(pane.view->cachedScaledSize(), QSize(300, 150));
 }
 
+TEST(DisplayImage, LargeHalvingIsKeptOnlyWhileTheZoomUsesItAndEveryZoomStaysExact) {
+  // 3400 x 2600: the first halving (2.2 megapixels) is too large to keep for later zooms.
+  BitmapImageRep::Layout l;
+  l.pixelsWide = 3400;
+  l.pixelsHigh = 2600;
+  l.samplesPerPixel = 3;
+  l.hasAlpha = false;
+  auto rep = BitmapImageRep::create(l, nullptr);
+  ASSERT_TRUE(rep);
+  for (int64_t y = 0; y < l.pixelsHigh; ++y)
+    for (int64_t x = 0; x < l.pixelsWide * 3; ++x) rep->bitmapData()[y * rep->bytesPerRow() + x] = uint8_t((x * 7 + y * 3) ^ (x / 5));
+  // What a cache with nothing kept makes at each size.
+  const auto fresh = [&](QSize size) {
+    LWDisplayImageCache cache;
+    cache.setImage(rep);
+    return cache.scaled(size);
+  };
+  LWDisplayImageCache cache;
+  cache.setImage(rep);
+  const QSize fit(300, 229), close(1000, 765);
+  const QImage atFit = cache.scaled(fit);
+  EXPECT_EQ(cache.halvingCount(), 2u);  // 1/4 and 1/8; the first halving went
+  EXPECT_TRUE(atFit == fresh(fit));
+  // Between the first and second halving: made from the first, made again, kept while in use.
+  EXPECT_TRUE(cache.scaled(close) == fresh(close));
+  EXPECT_EQ(cache.halvingCount(), 3u);
+  // Back to fit, from the eighth still held: the same pixels, and the large halving goes again.
+  EXPECT_TRUE(cache.scaled(fit) == atFit);
+  EXPECT_EQ(cache.halvingCount(), 2u);
+}
+
 TEST(DisplayImage, SmoothScalingInBandsMatchesOneDrawing) {
   // A pattern that changes on every row and column, so a band reading the wrong rows shows.
   QImage image(300, 1000, QImage::Format_RGB888);

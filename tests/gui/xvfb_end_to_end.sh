@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, driven with real X events (xdotool): a photograph named on the
 # command line, an eyedropper pick, the brush shortcut, Ctrl+S through the save dialog, Ctrl+Q;
-# the saved native file is checked with libtiff's tiffinfo, an independent reader.
+# the saved native file is checked with libtiff's tiffinfo, an independent reader. Then a bad file
+# named on the command line: its message, no window of its own, and an untitled window after it.
 #   xvfb_end_to_end.sh TINTAMAR
 set -euo pipefail
 app=$(realpath "$1")
@@ -112,4 +113,25 @@ grep -q 'Image Width: 800 Image Length: 600' <<<"$info" || fail "wrong size"
 # The pick moved the hue range from its default (upper edge 10 degrees) to the green.
 upper=${block:254:16}
 [[ $upper != 3F9C71C71C71C71C ]] || fail "the pick did not reach the hue range"
-echo "1 passed, 0 failed"
+# A file that is not an image, named on the command line: its message comes without a window of
+# its own flashing first, and then the application carries on with an untitled window.
+printf '\xff\xd8\xff\xe0 not really a JPEG' >"$work/junk.jpg"
+"$app" "$work/junk.jpg" >"$work/app.log" 2>&1 &
+app_pid=$!
+alert=
+for _ in $(seq 1200); do
+  xdotool search --onlyvisible --name 'junk' >/dev/null 2>&1 && fail "a window for the bad file was shown"
+  alert=$(xdotool search --onlyvisible --name '^Tintamar$' 2>/dev/null | head -1) && [[ -n $alert ]] && break
+  sleep 0.05
+done
+[[ -n $alert ]] || fail "no message for the bad file"
+xdotool windowfocus --sync "$alert"
+xdotool key Return
+untitled=$(timeout 60 xdotool search --sync --onlyvisible --name '^Untitled$' | head -1) || fail "no untitled window"
+xdotool windowfocus --sync "$untitled"
+xdotool key ctrl+q
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "still running after Ctrl+Q"
+wait "$app_pid" || fail "exit status $?"
+app_pid=
+echo "2 passed, 0 failed"
