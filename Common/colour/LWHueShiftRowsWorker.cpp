@@ -18,8 +18,21 @@ using namespace lw_hueshift;
 
 namespace {
 
-// Neighbouring rows share colours, which the result cache likes.
-constexpr uint64_t kRowsPerClaim = 32;
+// Neighbouring rows share colours, which the result cache likes: rows are claimed 32 at a time,
+// fewer toward the end (down to 4), so that the workers end close together.
+constexpr uint64_t kRowsPerClaim = 32, kFewestRowsPerClaim = 4;
+
+// The next rows [*y0, *y1) for a worker; false when none are left.
+bool claimRows(HueShiftRowSchedule& s, uint64_t* y0, uint64_t* y1) {
+  uint64_t at = s.nextRow.load(std::memory_order_relaxed), n;
+  do {
+    if (at >= s.rows) return false;
+    n = std::clamp<uint64_t>((s.rows - at) / (2 * s.workers), kFewestRowsPerClaim, kRowsPerClaim);
+  } while (!s.nextRow.compare_exchange_weak(at, at + n, std::memory_order_relaxed));
+  *y0 = at;
+  *y1 = std::min(s.rows, at + n);
+  return true;
+}
 
 void copyRows(const HueShiftThreadArgs* args, uint64_t y0, uint64_t y1) {
   const PixelManipulationOffsets& src = args->source;
@@ -349,10 +362,8 @@ void LWHueShiftRows(HueShiftThreadArgs* args) {
   if (pend)
     pend->useLanes = LWMakeRowLanes(&pend->lanes, args->parameters, args->constants, s.rgbToXyz, s.xyzToRgb,
                                     args->destination.gamma);
-  for (;;) {
-    const uint64_t y0 = s.nextRow.fetch_add(kRowsPerClaim, std::memory_order_relaxed);
-    if (y0 >= s.rows) break;
-    const uint64_t y1 = std::min(s.rows, y0 + kRowsPerClaim);
+  uint64_t y0, y1;
+  while (claimRows(s, &y0, &y1)) {
     // The chunk's first pixels tell whether they repeat often enough (one in 16) for the cache to
     // pay; dithered or noisy rows never hit it, and the rest of the chunk goes without.
     ResultCache* c = cache.make() ? &cache : nullptr;

@@ -118,8 +118,9 @@ struct HueShiftTableSchedule {
 // Shared by the row workers of one shift: first the table of linear values of the 16-bit samples
 // (when no alpha has to be divided out first), then the rows, both claimed in chunks.
 struct HueShiftRowSchedule {
-  explicit HueShiftRowSchedule(uint64_t n) : ready(std::ptrdiff_t(n)) {}
+  explicit HueShiftRowSchedule(uint64_t n) : workers(n), ready(std::ptrdiff_t(n)) {}
 
+  uint64_t workers;
   uint64_t rows = 0;
   double gamma = 1.0;  // the source description's
   std::vector<double> linearOfSample;  // empty: read each pixel with LWReadPixelLinear
