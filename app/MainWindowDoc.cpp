@@ -14,6 +14,7 @@
 #include "MainWindowDocReading.h"
 #include "MainWindowWC.h"
 #include "NativeDocument.h"
+#include "Pasteboard+LWExtras.h"
 #include "ShiftedFileName.h"
 #include "TintamarVC.h"
 #include "UndoManager.h"
@@ -53,11 +54,11 @@ std::optional<uint64_t> tokenOf(const QMimeData* data) {
   return token;
 }
 
+// Only files whose contents are images: a copied text file neither enables Paste nor is tried.
 QStringList localImageFiles(const QMimeData* data) {
   QStringList out;
-  if (!data || !data->hasUrls()) return out;
-  for (const QUrl& u : data->urls())
-    if (u.isLocalFile() && QFileInfo(u.toLocalFile()).isFile()) out << u.toLocalFile();
+  if (!data) return out;
+  for (const QUrl& u : readURLs(*data, classReadingOptionsForImageFileURLs())) out << u.toLocalFile();
   return out;
 }
 

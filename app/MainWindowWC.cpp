@@ -366,8 +366,13 @@ void MainWindowWC::buildMenus() {
 
   if (app) app->addHelpMenu(bar);
   for (QMenu* m : {file, edit}) connect(m, &QMenu::aboutToShow, this, &MainWindowWC::updateMenuItems);
+  // Paste's shortcut works only while the action is enabled: follow the clipboard as well as the menu.
+  connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindowWC::updatePasteItem);
+  connect(document_, &MainWindowDoc::readingFinished, this, &MainWindowWC::updatePasteItem);
   updateMenuItems();
 }
+
+void MainWindowWC::updatePasteItem() { paste_->setEnabled(document_->canPaste()); }
 
 void MainWindowWC::updateMenuItems() {
   const bool hasSource = vc_ && vc_->sourceRep();
@@ -376,6 +381,7 @@ void MainWindowWC::updateMenuItems() {
   export_->setEnabled(hasSource);
   revert_->setEnabled(!document_->isUntitled() && document_->isDocumentEdited());
   copy_->setEnabled(document_->canCopy());
+  updatePasteItem();
   UndoManager* u = document_->undoManager();
   undo_->setEnabled(u->canUndo());
   undo_->setText(u->canUndo() && !u->undoActionName().isEmpty() ? tr("&Undo %1").arg(u->undoActionName()) : tr("&Undo"));

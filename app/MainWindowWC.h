@@ -128,6 +128,7 @@ class MainWindowWC : public QObject {
   void buildWindow();
   void buildMenus();
   void updateMenuItems();
+  void updatePasteItem();
   void togglePopover(QPointer<PopoverOverlay>& popover, QWidget* content, QWidget* anchor, QSize size);
   void updateDerivedViews();
   void layoutShadowDividers();

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
@@ -71,8 +72,13 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
   }
   double peak = 0;
   const double before = residentMegabytes();
+  // Open to first result alone, the first opening (its helper still loading its libraries, as at
+  // the program's start) apart from the later ones.
+  double firstMs = 0, laterMs = 0;
+  int openings = 0;
   for (auto _ : state) {
     Setup s;
+    const auto opened = std::chrono::steady_clock::now();
     // As Open does: the window at once, the file read off the GUI thread.
     s.controller.openDocuments({QString::fromStdString(photo)});
     auto* doc = qobject_cast<MainWindowDoc*>(s.controller.documents().value(0));
@@ -85,6 +91,8 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
       state.SkipWithError("no result");
       return;
     }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
+    (openings++ == 0 ? firstMs : laterMs) += ms;
     state.PauseTiming();
     // Shifted and a mask painted: the peak memory of a working window.
     TintamarVC* vc = wc->tintamarVC();
@@ -100,6 +108,8 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
   // What the process held before the first photograph: the rest of the peak is the photograph's.
   state.counters["before_MB"] = before;
+  state.counters["first_open_ms"] = firstMs;
+  if (openings > 1) state.counters["later_open_ms"] = laterMs / (openings - 1);
 }
 BENCHMARK(BM_OpenPhotographToFirstResult)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

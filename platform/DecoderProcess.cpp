@@ -19,6 +19,8 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <system_error>
+#include <thread>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -33,6 +35,9 @@ struct Helper {
   pid_t pid = -1;
   UniqueFd socket;
 };
+
+// The byte a helper sends once its answer is complete.
+constexpr char kAnswerAnnounced = 'A';
 
 ImageFileResult stopped(const std::string& message) {
   return imageFileFailure(ImageFileError::DecoderStopped, message);
@@ -138,25 +143,54 @@ bool sendRequest(const Helper& h, const DecoderRequest& request, int fileFd, int
   return n == ssize_t(sizeof request);
 }
 
-// Waits for pid until the deadline; false when it is still running then.
-bool waitUntil(pid_t pid, std::chrono::steady_clock::time_point deadline, int* status) {
-  UniqueFd pidfd(int(::syscall(SYS_pidfd_open, pid, 0)));
+// The helper is reaped on a thread of its own once it has announced its answer: it is only
+// unmapping its memory by then.
+void reapLater(pid_t pid) {
+  try {
+    std::thread([pid] { reap(pid); }).detach();
+  } catch (const std::system_error&) {
+    reap(pid);
+  }
+}
+
+enum class Waited { Announced, Exited, TimedOut };
+
+// Waits until the helper announces its answer on its socket or ends, at most until the
+// deadline. *status is set when it ended.
+Waited waitUntil(const Helper& h, std::chrono::steady_clock::time_point deadline, int* status) {
   for (;;) {
-    const pid_t done = ::waitpid(pid, status, WNOHANG);
-    if (done == pid) return true;
-    if (done < 0 && errno != EINTR) return true;  // not our child any more: nothing to wait for
+    const pid_t done = ::waitpid(h.pid, status, WNOHANG);
+    if (done == h.pid) return Waited::Exited;
+    if (done < 0 && errno != EINTR) return Waited::Exited;  // not our child any more: nothing to wait for
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    if (pidfd) {
-      pollfd p{pidfd.get(), POLLIN, 0};
-      ::poll(&p, 1, int(std::min<int64_t>(left.count() + 1, 1 << 30)));
-    } else {
-      ::usleep(2000);  // kernels before 5.3 have no process descriptors
+    if (left.count() <= 0) return Waited::TimedOut;
+    pollfd p{h.socket.get(), POLLIN, 0};
+    // An ending helper closes the socket (POLLHUP); the poll is also cut short now and then, in
+    // case a helper's descendant keeps the socket open after the helper has gone.
+    if (::poll(&p, 1, int(std::min<int64_t>(left.count() + 1, 100))) > 0) {
+      char announced = 0;
+      ssize_t n;
+      do n = ::recv(h.socket.get(), &announced, 1, MSG_DONTWAIT);
+      while (n < 0 && errno == EINTR);
+      if (n == 1 && announced == kAnswerAnnounced) return Waited::Announced;
+      if (n == 0) {
+        // Closed: the helper is ending (or has ended); its status says how.
+        while (::waitpid(h.pid, status, 0) < 0 && errno == EINTR) {
+        }
+        return Waited::Exited;
+      }
     }
   }
 }
 
 }  // namespace
+
+UniqueFd answerMemoryFile(const char* name) {
+  UniqueFd fd(::memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd || ::ftruncate(fd.get(), off_t(kDecodedMemoryBytes)) != 0) return UniqueFd();
+  ::fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);  // without it the helper's exit is awaited
+  return fd;
+}
 
 std::string decoderHelperPath() {
   std::error_code ec;
@@ -172,6 +206,13 @@ std::string decoderHelperPath() {
 }
 
 void prepareImageDecoder() { spareHelper().refill(); }
+
+void announceDecoderAnswer(int socket) {
+  const char announced = kAnswerAnnounced;
+  ssize_t n;
+  do n = ::send(socket, &announced, 1, MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+}
 
 bool receiveDecoderRequest(int socket, DecoderRequest& request, int& fileFd, int& answerFd) {
   iovec iov{&request, sizeof request};
@@ -214,10 +255,22 @@ HelperEnd runDecoderHelper(const DecoderRequest& request, int fileFd, int answer
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeoutSeconds * 1000.0));
   int status = 0;
-  if (!waitUntil(helper->pid, deadline, &status)) {
-    ::kill(helper->pid, SIGKILL);
-    reap(helper->pid);
-    return HelperEnd::TimedOut;
+  switch (waitUntil(*helper, deadline, &status)) {
+    case Waited::Announced:
+      // The answer's pages are mapped here: only a file the helper cannot shrink may be read
+      // while the helper still runs (a mapped page past the end would fault).
+      if (const int seals = ::fcntl(answerFd, F_GET_SEALS); seals >= 0 && (seals & F_SEAL_SHRINK)) {
+        reapLater(helper->pid);
+        return HelperEnd::Done;
+      }
+      while (::waitpid(helper->pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    case Waited::TimedOut:
+      ::kill(helper->pid, SIGKILL);
+      reap(helper->pid);
+      return HelperEnd::TimedOut;
+    case Waited::Exited: break;
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU ? HelperEnd::OutOfCPU : HelperEnd::Failed;
@@ -230,8 +283,8 @@ ImageFileResult decodeInHelper(int fd, const std::string& name, const ImageFileR
                              ? std::min(options.timeoutSeconds, 86400.0) : 30.0;
 
   // The answer's memory file is sized here: the helper may not grow files. Unwritten, it costs nothing.
-  UniqueFd answer(::memfd_create("tintamar-decoded", MFD_CLOEXEC));
-  if (!answer || ::ftruncate(answer.get(), off_t(kDecodedMemoryBytes)) != 0)
+  UniqueFd answer = answerMemoryFile("tintamar-decoded");
+  if (!answer)
     return imageFileFailure(ImageFileError::TooLarge, "There is not enough memory to open “" + shown + "”.");
 
   DecoderRequest request;

@@ -3,6 +3,7 @@
 // file, and the program itself never loads the image libraries.
 #pragma once
 
+#include "FileDescriptor.h"
 #include "ImageFile.h"
 
 #include <cstdint>
@@ -15,6 +16,10 @@ ImageFileResult decodeInHelper(int fd, const std::string& name, const ImageFileR
 // Starts helpers ahead of the first file, so that file does not wait for their libraries to
 // load. Each file uses a helper so started and starts another.
 void prepareImageDecoder();
+
+// A memory file for a helper's answer: kDecodedMemoryBytes long (sparse) and sealed against
+// shrinking, so it may be read as soon as the helper announces its answer. Invalid on failure.
+UniqueFd answerMemoryFile(const char* name);
 
 struct DecoderRequest;
 // How a helper given one request ended.
@@ -47,3 +52,5 @@ struct DecoderRequest {
 
 // The helper's side: waits for the request; false when the program went away or sent nonsense.
 bool receiveDecoderRequest(int socket, DecoderRequest& request, int& fileFd, int& answerFd);
+// The helper's side: says the answer is complete (the helper then only exits).
+void announceDecoderAnswer(int socket);

@@ -32,8 +32,8 @@ std::optional<std::vector<uint8_t>> encodeInHelper(const std::vector<const Bitma
 
   // Both memory files are sized here: the helper may not grow files. Unwritten, they cost nothing.
   UniqueFd input(::memfd_create("tintamar-encode-pages", MFD_CLOEXEC));
-  UniqueFd answer(::memfd_create("tintamar-encoded", MFD_CLOEXEC));
-  if (!input || !answer || ::ftruncate(answer.get(), off_t(kDecodedMemoryBytes)) != 0)
+  UniqueFd answer = answerMemoryFile("tintamar-encoded");
+  if (!input || !answer)
     return fail(error, "There is not enough memory to encode the image.");
   std::string why;
   if (!writeImagesForEncoding(input.get(), pages, options.attributes, &why)) return fail(error, why);

@@ -179,9 +179,10 @@ enum class BuildFailure : int { None, Sort, Runs, Entries };
 // (bands of rows, buckets of colours, hue buckets) are taken one at a time through a counter:
 //   count, scatter, sort: the pixel grouping (LWPixelGrouping);
 //   convert: each distinct colour converted once, and counted by hue bucket;
-//   stage: the entries placed into their hue buckets;
-//   order: each hue bucket sorted in cache, each colour given its entry's index, each entry its
-//          spectrum band;
+//   stage: each hue bucket given the numbers of its colours' runs (4 bytes a colour scattered,
+//          not the 28 of the entry);
+//   order: each hue bucket's entries gathered and sorted in cache, each colour given its entry's
+//          index, each entry its spectrum band;
 //   finish: the spectrum's bands summed in groups of bands of about equal work, and every pixel
 //          given its entry's index, slice by slice of the locations.
 // An interleaved 16-bit image whose pixels have one alpha gets a colour lookup instead of the
@@ -318,9 +319,7 @@ class TableBuild {
           const uint32_t b0 = chunk * kChunkBuckets, b1 = b0 + kChunkBuckets;
           const uint32_t end = grouping_.firstRunOfBucket(b1);
           for (uint32_t run = grouping_.firstRunOfBucket(b0); run < end; ++run) {
-            const uint32_t place = cursor[hueBucket(converted_[run].components[0], conv_.model)]++;
-            colors_[place] = converted_[run];
-            runOfPlace_[place] = run;
+            runOfPlace_[cursor[hueBucket(converted_[run].components[0], conv_.model)]++] = run;
           }
         }
         break;
@@ -363,7 +362,8 @@ class TableBuild {
     if (a == e) return;
     const uint32_t m = e - a;
     keys.resize(m);
-    entries.assign(colors_.get() + a, colors_.get() + e);
+    entries.resize(m);
+    for (uint32_t i = 0; i < m; ++i) entries[i] = converted_[runOfPlace_[a + i]];
     for (uint32_t i = 0; i < m; ++i) {
       const float* c = entries[i].components;
       keys[i] = OrderKey{uint64_t(orderedBits(c[0])) << 32 | orderedBits(c[2]),
@@ -448,10 +448,8 @@ class TableBuild {
         hueStart_[kHueBuckets] = sum;
         break;
       }
-      case Stage:
-        converted_.reset();
-        break;
       case Order: {
+        converted_.reset();
         if (skipSpectrum_) break;
         // Groups of consecutive bands, each with about an equal share of the entries.
         uint64_t total = 0;

@@ -107,6 +107,14 @@ int encode(const DecoderRequest& request, int fileFd, int answerFd) {
   return writeEncodedAnswer(answerFd, bytes, error, reserveAddressSpace) ? 0 : 3;
 }
 
+// Ends the helper. A complete answer is announced on the socket first: the program reads it at
+// once instead of waiting for this process to unmap its libraries and pages (a tenth of a second).
+// _exit: no destructors or exit handlers run after the answer is complete.
+[[noreturn]] void finish(int status) {
+  if (status == 0) announceDecoderAnswer(kDecoderSocketFd);
+  ::_exit(status);
+}
+
 }  // namespace
 
 int main() {
@@ -119,7 +127,6 @@ int main() {
   int fileFd = -1;
   int answerFd = -1;
   if (!receiveDecoderRequest(kDecoderSocketFd, request, fileFd, answerFd)) ::_exit(4);
-  ::close(kDecoderSocketFd);
   const std::string name(request.name, request.nameBytes);
   ImageFileReadOptions options;
   options.allPages = request.flags & DecoderRequest::AllPages;
@@ -137,7 +144,7 @@ int main() {
   struct stat out {};
   if (::fstat(answerFd, &out) != 0 || !S_ISREG(out.st_mode) || uint64_t(out.st_size) < kDecodedMemoryBytes)
     ::_exit(2);
-  if (request.flags & DecoderRequest::Encode) ::_exit(encode(request, fileFd, answerFd));
+  if (request.flags & DecoderRequest::Encode) finish(encode(request, fileFd, answerFd));
 
   // One thread and one malloc arena: each further arena would reserve 64 MB of address space.
   OIIO::attribute("threads", 1);
@@ -151,6 +158,5 @@ int main() {
   SharedPixelStore store(answerFd, kDecodedMemoryBytes);
   store.reserve = reserveAddressSpace;
   const ImageFileResult result = decodeImageDescriptor(fileFd, name, options, &store);
-  // _exit: no destructors or exit handlers run after the answer is complete.
-  ::_exit(writeDecodedImages(answerFd, result, store) ? 0 : 3);
+  finish(writeDecodedImages(answerFd, result, store) ? 0 : 3);
 }

@@ -28,7 +28,13 @@
 #include <QSplitter>
 #include <QTabWidget>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <functional>
 #include <QKeyEvent>
 #include <cmath>
 #include <QStandardPaths>
@@ -405,4 +411,64 @@ TEST_F(Window, RendersForAPersonToLookAt) {
     wc->window()->grab().save(QString("%1/window-%2.png").arg(out, dark ? "dark" : "light"));
     wc->closeHistogram();
   }
+}
+
+// Paste is offered only while the clipboard holds something the window can take: image data or
+// files whose contents are images; its state follows the clipboard without the menu being opened.
+TEST_F(Window, PasteIsEnabledOnlyForUsableClipboardContents) {
+  auto* empty = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(true));
+  QAction* paste = nullptr;
+  for (QAction* a : empty->windowController()->window()->menuBar()->actions())
+    if (a->menu())
+      for (QAction* item : a->menu()->actions())
+        if (item->text() == "&Paste") paste = item;
+  ASSERT_TRUE(paste);
+  QFile text(dir.filePath("notes.png"));  // named like an image, holding text
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just some words, no pixels\n");
+  text.close();
+  auto urls = [](const QString& path) {
+    auto* m = new QMimeData;
+    m->setUrls({QUrl::fromLocalFile(path)});
+    return m;
+  };
+  auto words = [] {
+    auto* m = new QMimeData;
+    m->setText("hello");
+    return m;
+  };
+  auto picture = [] {
+    auto* m = new QMimeData;
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    m->setImageData(image);
+    return m;
+  };
+  auto png = [this] {
+    auto* m = new QMimeData;
+    QFile f(dir.filePath("photo.png"));
+    f.open(QIODevice::ReadOnly);
+    m->setData("image/png", f.readAll());
+    return m;
+  };
+  const struct {
+    const char* name;
+    std::function<QMimeData*()> make;
+    bool enabled;
+  } cases[] = {
+      {"text", words, false},
+      {"an image", picture, true},
+      {"nothing", [] { return new QMimeData; }, false},
+      {"PNG bytes", png, true},
+      {"a text file named .png", [&] { return urls(dir.filePath("notes.png")); }, false},
+      {"an image file", [&] { return urls(dir.filePath("photo.png")); }, true},
+      {"a missing file", [&] { return urls(dir.filePath("gone.png")); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QApplication::clipboard()->setMimeData(c.make());
+    EXPECT_EQ(paste->isEnabled(), c.enabled);
+  }
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(paste->isEnabled());
 }

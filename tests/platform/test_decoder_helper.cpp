@@ -1,5 +1,6 @@
 // The decoder helper: every hostile file gives its error with this process alive, a decode past
 // its time is stopped, and what the helper reads equals the in-process read exactly.
+#include "DecodedImageMemory.h"
 #include "DecoderProcess.h"
 #include "ImageDecoder.h"
 #include "ImageEncoder.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace test_bitmaps;
@@ -114,6 +116,17 @@ TEST(DecoderHelper, ADecodeThatOverrunsItsTimeIsStopped) {
   EXPECT_NE(r.error.find("took longer than 1 seconds"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find("hang_dds_internal_readimg.bin"), std::string::npos) << r.error;
   EXPECT_LT(seconds, 20.0) << "stopped near its timeout, not left running";
+}
+
+TEST(DecoderHelper, AnAnswerFileCannotBeShrunkUnderTheProgramsMappings) {
+  // The program reads an answer once the helper announces it, while the helper still runs: a
+  // helper that then cut the file short would make the mapped pixels fault.
+  UniqueFd answer = answerMemoryFile("test-answer");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(fileSize(answer.get()), kDecodedMemoryBytes);
+  EXPECT_NE(::ftruncate(answer.get(), 4096), 0);
+  EXPECT_EQ(fileSize(answer.get()), kDecodedMemoryBytes);
+  EXPECT_NE(::fcntl(answer.get(), F_ADD_SEALS, F_SEAL_WRITE), 0);  // and the seals stay as they are
 }
 
 TEST(DecoderHelper, WhatTheHelperReadsEqualsTheInProcessRead) {
