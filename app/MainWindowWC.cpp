@@ -368,10 +368,13 @@ void MainWindowWC::buildMenus() {
 
   if (app) app->addHelpMenu(bar);
   for (QMenu* m : {file, edit}) connect(m, &QMenu::aboutToShow, this, &MainWindowWC::updateMenuItems);
-  // Paste's shortcut works only while the action is enabled: follow the clipboard as well as the menu.
+  // Paste's shortcut works only while the action is enabled: follow the clipboard as well as the
+  // menu, but not every refresh of the other items (asking the clipboard is a round trip on X11).
+  connect(edit, &QMenu::aboutToShow, this, &MainWindowWC::updatePasteItem);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindowWC::updatePasteItem);
   connect(document_, &MainWindowDoc::readingFinished, this, &MainWindowWC::updatePasteItem);
   updateMenuItems();
+  updatePasteItem();
 }
 
 void MainWindowWC::updatePasteItem() { paste_->setEnabled(document_->canPaste()); }
@@ -383,7 +386,6 @@ void MainWindowWC::updateMenuItems() {
   export_->setEnabled(hasSource);
   revert_->setEnabled(!document_->isUntitled() && document_->isDocumentEdited());
   copy_->setEnabled(document_->canCopy());
-  updatePasteItem();
   UndoManager* u = document_->undoManager();
   undo_->setEnabled(u->canUndo());
   undo_->setText(u->canUndo() && !u->undoActionName().isEmpty() ? tr("&Undo %1").arg(u->undoActionName()) : tr("&Undo"));
