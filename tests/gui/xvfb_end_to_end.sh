@@ -119,16 +119,19 @@ printf '\xff\xd8\xff\xe0 not really a JPEG' >"$work/junk.jpg"
 "$app" "$work/junk.jpg" >"$work/app.log" 2>&1 &
 app_pid=$!
 alert=
-for _ in $(seq 1200); do
+# By the clock, not by turns: each turn's two searches are slow on a busy machine.
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
+  kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its message"
   xdotool search --onlyvisible --name 'junk' >/dev/null 2>&1 && fail "a window for the bad file was shown"
   alert=$(xdotool search --onlyvisible --name '^Tintamar$' 2>/dev/null | head -1) && [[ -n $alert ]] && break
   sleep 0.05
 done
 [[ -n $alert ]] || fail "no message for the bad file"
-xdotool windowfocus --sync "$alert"
+timeout 20 xdotool windowfocus --sync "$alert" || fail "the message took no focus"
 xdotool key Return
 untitled=$(timeout 60 xdotool search --sync --onlyvisible --name '^Untitled$' | head -1) || fail "no untitled window"
-xdotool windowfocus --sync "$untitled"
+timeout 20 xdotool windowfocus --sync "$untitled" || fail "the untitled window took no focus"
 xdotool key ctrl+q
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app_pid" 2>/dev/null && fail "still running after Ctrl+Q"
