@@ -54,12 +54,21 @@ ImageFileResult failure(ImageFileError code, std::string message) {
 }
 
 std::string detail(std::string why) {
-  // Readers name the file by the descriptor path they were given; the user knows it by its name.
+  // Readers name the file by the descriptor path they were given; the user knows it by its name,
+  // which our sentence already gives: a quoted path in brackets goes, any other is "the file".
   static const std::string kProc = "/proc/self/fd/";
   for (size_t at; (at = why.find(kProc)) != std::string::npos;) {
     size_t end = at + kProc.size();
     while (end < why.size() && std::isdigit(static_cast<unsigned char>(why[end]))) ++end;
-    why.replace(at, end - at, "the file");
+    std::string by = "the file";
+    if (at > 0 && end < why.size() && (why[at - 1] == '"' || why[at - 1] == '\'') && why[end] == why[at - 1]) {
+      --at, ++end;
+      if (at > 0 && end < why.size() && why[at - 1] == '(' && why[end] == ')') {
+        for (--at, ++end; at > 0 && why[at - 1] == ' ';) --at;
+        by.clear();
+      }
+    }
+    why.replace(at, end - at, by);
   }
   const std::string reason = readableReason(why);
   return reason.empty() ? std::string(".") : " (" + reason + ").";

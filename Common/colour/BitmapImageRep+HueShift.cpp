@@ -241,7 +241,7 @@ HueShiftResult shiftLocked(const std::shared_ptr<BitmapImageRep>& src, HueShiftP
     s.xyzToRgb = xyzToRgb;
     for (HueShiftThreadArgs& a : args) a.rows = &s;
     runWorkers(
-        args, LWHueShiftRowsThread, [&s] { s.ready.arrive_and_drop(); },
+        args, LWHueShiftRowsThread, [] {},
         [&s](HueShiftThreadArgs* a) {
           LWHueShiftRowsDecodeTable(s);
           LWHueShiftRows(a);

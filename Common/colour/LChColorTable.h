@@ -47,7 +47,7 @@ struct LChColorLookup {
   uint8_t alpha = 255;                // every pixel's (most significant byte)
 
   // The colours' order: the low 4 bits of blue, green, red, then the high 4 bits, the order the
-  // builder groups them in, so that a colour's place among those present is its group's number.
+  // builder groups them in, so that a colour's place among those present is the number of its run.
   static uint32_t bitOf(uint32_t r, uint32_t g, uint32_t b) {
     const uint32_t low = (r & 0xFu) | (g & 0xFu) << 4 | (b & 0xFu) << 8;
     return low << 12 | r >> 4 | (g >> 4) << 4 | (b >> 4) << 8;

@@ -342,16 +342,28 @@ void shiftRow(const HueShiftThreadArgs* args, const HueShiftRowSchedule& s, int6
 
 void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s) {
   if (s.linearOfSample.empty()) return;
-  constexpr uint64_t kPerClaim = 4096;
+  constexpr uint64_t kSamples = 65536, kPerClaim = 4096;
   for (;;) {
     const uint64_t v0 = s.nextSample.fetch_add(kPerClaim, std::memory_order_relaxed);
-    if (v0 >= 65536) break;
+    if (v0 >= kSamples) break;
     for (uint64_t v = v0; v < v0 + kPerClaim; ++v) {
       ColorRecord c = LWMakeRGBAFromShorts(int(v), 0, 0, 0);
       LWPowInverseGammaRGB(&c, s.gamma);
       s.linearOfSample[v] = c.c[0];
     }
+    std::lock_guard<std::mutex> lock(s.decodedMutex);
+    if (s.decodedSamples.fetch_add(kPerClaim, std::memory_order_release) + kPerClaim == kSamples)
+      s.decodedAll.notify_all();
   }
+  // The other chunks take a few microseconds each: look before sleeping.
+  auto done = [&s] { return s.decodedSamples.load(std::memory_order_acquire) == kSamples; };
+  for (int i = 0; i < 4096 && !done(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::unique_lock<std::mutex> lock(s.decodedMutex);
+  s.decodedAll.wait(lock, done);
 }
 
 void LWHueShiftRows(HueShiftThreadArgs* args) {
@@ -381,6 +393,5 @@ void LWHueShiftRows(HueShiftThreadArgs* args) {
 void LWHueShiftRowsThread(HueShiftThreadArgs* args) {
   std::printf("thread: %lu\n", static_cast<unsigned long>(args->index));
   LWHueShiftRowsDecodeTable(*args->rows);
-  args->rows->ready.arrive_and_wait();
   LWHueShiftRows(args);
 }

@@ -116,16 +116,19 @@ struct HueShiftTableSchedule {
 };
 
 // Shared by the row workers of one shift: first the table of linear values of the 16-bit samples
-// (when no alpha has to be divided out first), then the rows, both claimed in chunks.
+// (when no alpha has to be divided out first), then the rows, both claimed in chunks. The rows
+// wait for the table's last chunk, not for every worker: one that starts late holds nobody up.
 struct HueShiftRowSchedule {
-  explicit HueShiftRowSchedule(uint64_t n) : workers(n), ready(std::ptrdiff_t(n)) {}
+  explicit HueShiftRowSchedule(uint64_t n) : workers(n) {}
 
   uint64_t workers;
   uint64_t rows = 0;
   double gamma = 1.0;  // the source description's
   std::vector<double> linearOfSample;  // empty: read each pixel with LWReadPixelLinear
   std::atomic<uint64_t> nextSample{0};
-  HueShiftBarrier<> ready;
+  std::atomic<uint64_t> decodedSamples{0};  // of the table, so far
+  std::mutex decodedMutex;
+  std::condition_variable decodedAll;
   bool copySource = false;
   Matrix3x3 rgbToXyz{};
   Matrix3x3 xyzToRgb{};
@@ -164,7 +167,8 @@ void LWHueShiftRowsThread(HueShiftThreadArgs* args);
 // For the driver, when worker args->index could not be started: its share, once every started
 // worker has been joined.
 void LWHueShiftColorTableFinish(HueShiftThreadArgs* args);
-// The decoding table's and the rows' chunks still unclaimed.
+// The decoding table's chunks still unclaimed, then the wait for the others' to be done; the
+// rows' chunks still unclaimed.
 void LWHueShiftRowsDecodeTable(HueShiftRowSchedule& s);
 void LWHueShiftRows(HueShiftThreadArgs* args);
 

@@ -91,10 +91,7 @@ int makePDF(const QString& out, const QString& pagesPath, const QString& artwork
       p.drawText(box, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, para);
       y += used.height() + 12;
     }
-    p.setPen(QColor(150, 150, 150));
-    p.setFont(QFont("DejaVu Sans", 9));
-    p.drawText(QRectF(36, 360, 488, 20), Qt::AlignRight | Qt::AlignVCenter,
-               QString("%1 / %2").arg(i + 1).arg(pages.size()));
+    // No page number of its own: the welcome window shows "n of N" beside the page.
   }
   return p.end() ? 0 : 1;
 }

@@ -5,15 +5,19 @@
 #include "WelcomeSteps.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QLabel>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
+#include <poppler-qt6.h>
 
 namespace {
 QByteArray makePDF(int pages) {
@@ -147,6 +151,20 @@ TEST_F(Welcome, TheBuiltInPDFIsThere) {
   EXPECT_TRUE(a->hasDocument());
   EXPECT_GE(a->steps().lastStep(), 3);
   EXPECT_EQ(a->windowTitle(), "Welcome to Tintamar");
+  // The window numbers the pages ("1 of N"); the pages themselves carry no number to repeat it.
+  EXPECT_EQ(a->stepLabel()->text(), QString("1 of %1").arg(a->steps().lastStep()));
+  QFile f(":/welcome/Welcome to Tintamar.pdf");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const std::unique_ptr<Poppler::Document> pdf = Poppler::Document::loadFromData(f.readAll());
+  ASSERT_TRUE(pdf);
+  const int pages = pdf->numPages();
+  for (int i = 0; i < pages; ++i) {
+    // Spacing is lost in extracted text: compare without it.
+    const QString text = pdf->page(i)->text(QRectF()).remove(QRegularExpression("\\s"));
+    EXPECT_FALSE(text.isEmpty()) << "page " << i + 1;
+    for (const QString& number : {QString("%1/%2").arg(i + 1).arg(pages), QString("%1of%2").arg(i + 1).arg(pages)})
+      EXPECT_FALSE(text.contains(number)) << "page " << i + 1 << ": " << text.toStdString();
+  }
   if (const char* out = std::getenv("TINTAMAR_ARTWORK_DIR")) {  // for a person to look at
     a->resize(600, 470);
     for (int i = 1; i <= a->steps().lastStep(); ++i) {

@@ -318,6 +318,9 @@ TEST(ImageFile, DamagedMissingHugeAndNonImageFilesGiveClearErrors) {
     EXPECT_TRUE(r.images.empty());
     EXPECT_EQ(int(r.code), int(c.code)) << r.error;
     EXPECT_NE(r.error.find(c.name), std::string::npos) << r.error;
+    // The reader's reason reads as part of the sentence: no descriptor path, quoted or not.
+    for (const char* leftover : {"/proc/", "\"the file\"", "(\"", "))"})
+      EXPECT_EQ(r.error.find(leftover), std::string::npos) << r.error;
     ImageFileResult m = readImageData(c.bytes.data(), c.bytes.size());
     EXPECT_FALSE(m.ok());
     EXPECT_FALSE(m.error.empty());
