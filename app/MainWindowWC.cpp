@@ -30,6 +30,7 @@
 #include "TintamarVC.h"
 #include "UndoManager.h"
 #include "UserDefaults.h"
+#include "WindowCascade.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -40,6 +41,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -366,10 +368,13 @@ void MainWindowWC::buildMenus() {
 
   if (app) app->addHelpMenu(bar);
   for (QMenu* m : {file, edit}) connect(m, &QMenu::aboutToShow, this, &MainWindowWC::updateMenuItems);
-  // Paste's shortcut works only while the action is enabled: follow the clipboard as well as the menu.
+  // Paste's shortcut works only while the action is enabled: follow the clipboard as well as the
+  // menu, but not every refresh of the other items (asking the clipboard is a round trip on X11).
+  connect(edit, &QMenu::aboutToShow, this, &MainWindowWC::updatePasteItem);
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindowWC::updatePasteItem);
   connect(document_, &MainWindowDoc::readingFinished, this, &MainWindowWC::updatePasteItem);
   updateMenuItems();
+  updatePasteItem();
 }
 
 void MainWindowWC::updatePasteItem() { paste_->setEnabled(document_->canPaste()); }
@@ -381,7 +386,6 @@ void MainWindowWC::updateMenuItems() {
   export_->setEnabled(hasSource);
   revert_->setEnabled(!document_->isUntitled() && document_->isDocumentEdited());
   copy_->setEnabled(document_->canCopy());
-  updatePasteItem();
   UndoManager* u = document_->undoManager();
   undo_->setEnabled(u->canUndo());
   undo_->setText(u->canUndo() && !u->undoActionName().isEmpty() ? tr("&Undo %1").arg(u->undoActionName()) : tr("&Undo"));
@@ -391,10 +395,28 @@ void MainWindowWC::updateMenuItems() {
 
 void MainWindowWC::showWindow() {
   const bool first = !window_->isVisible();
+  if (first) cascadeFromFrontWindow();
   window_->show();
   if (first) QTimer::singleShot(0, this, &MainWindowWC::snapShownHeight);
   window_->raise();
   window_->activateWindow();
+}
+
+void MainWindowWC::cascadeFromFrontWindow() {
+  // The front window is the active document window, else the newest other one shown.
+  QWidget* front = qobject_cast<MainWindow*>(QApplication::activeWindow());
+  if (!front || front == window_) {
+    front = nullptr;
+    if (DocumentController* c = document_->controller())
+      for (Document* d : c->documents())
+        if (QWidget* w = d->windowForSheet(); w && w != window_ && w->isVisible()) front = w;
+  }
+  if (!front || !front->screen()) return;
+  const QRect frame = front->frameGeometry();
+  const QSize decorations = frame.size() - front->size();
+  // Not yet shown, the window has not grown to its layout's minimum: place it at the size it will have.
+  const QSize size = window_->size().expandedTo(window_->minimumSizeHint()).expandedTo(window_->minimumSize());
+  window_->move(cascadedWindowPosition(frame, size + decorations, front->screen()->availableGeometry()));
 }
 
 std::shared_ptr<BitmapImageRep> MainWindowWC::inputImageRep() const { return sourceView_->imageRep(); }

@@ -129,6 +129,7 @@ class MainWindowWC : public QObject {
   void buildMenus();
   void updateMenuItems();
   void updatePasteItem();
+  void cascadeFromFrontWindow();
   void togglePopover(QPointer<PopoverOverlay>& popover, QWidget* content, QWidget* anchor, QSize size);
   void updateDerivedViews();
   void layoutShadowDividers();

@@ -26,7 +26,9 @@ void ProgressSpinner::stopAnimation() {
 
 void ProgressSpinner::advance() {
   value_ = std::fmod(value_ + 1.0 / 12.0, 1.0);
-  repaint();
+  // Its own rectangle with the next frame, not at once: the panes beneath show through it and
+  // are painted with it, so ticks join the window's other updates instead of forcing a frame each.
+  update();
 }
 
 void ProgressSpinner::paintEvent(QPaintEvent*) {

@@ -1,9 +1,11 @@
 // The sliders' costs: the hue wheel of a 200 x 200 ring at pixel ratio 2, one repaint of a ring,
-// bar or curve slider during a drag (background cached), and a 1,000-move drag through a binding.
+// bar or curve slider during a drag (background cached), a 1,000-move drag through a binding, and
+// two repaints of an empty image pane (as the progress spinner's ticks cause while a file opens).
 #include "Bindings.h"
 #include "LWCircularSlider.h"
 #include "LWColorGamut.h"
 #include "LWHueBackground.h"
+#include "LWImageEditorView.h"
 #include "LWTenSegmentSlider.h"
 #include "LWWorkingSpaces.h"
 #include "UndoManager.h"
@@ -151,6 +153,22 @@ void BM_DragThroughBinding1000Moves(benchmark::State& state) {
   state.counters["echoes"] = echoes;
 }
 BENCHMARK(BM_DragThroughBinding1000Moves)->Unit(benchmark::kMillisecond);
+
+// An empty 1000 x 700 pane shown in its window, repainted twice with nothing changed.
+void BM_EmptyPaneTwoRepaints(benchmark::State& state) {
+  LWImageEditorView view;
+  view.resize(1000, 700);
+  view.setPrimaryColor(QColor(0xef, 0xef, 0xef));
+  view.setMessage("Drop the original image here");
+  view.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    view.repaint();
+    view.repaint();
+  }
+  state.counters["ratio"] = view.devicePixelRatioF();
+}
+BENCHMARK(BM_EmptyPaneTwoRepaints)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

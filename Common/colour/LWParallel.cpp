@@ -95,11 +95,10 @@ class Pool {
       all_ = idle_ = nullptr;
     }
     for (Worker* w = all; w; w = w->nextOfAll) stop(w);
-    while (Worker* w = all) {
-      all = w->nextOfAll;
-      w->thread.join();
-      delete w;
-    }
+    // A call racing with the exit may still hold a worker it took: the workers' memory stays.
+    for (Worker* w = all; w; w = w->nextOfAll) w->thread.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    all_ = all;
   }
 
  private:
@@ -161,9 +160,10 @@ class Pool {
 bool LWShareJob::start(unsigned i) {
   Worker* w = Pool::instance().take();
   if (!w) return false;
-  running_.fetch_add(1, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> lock(w->mutex);
+    if (w->stop) return false;  // the process is exiting
+    running_.fetch_add(1, std::memory_order_relaxed);
     w->share = i;
     w->job.store(this, std::memory_order_release);
   }

@@ -159,6 +159,38 @@ void LWFileDropView::paintEvent(QPaintEvent*) {
   drawEmptyState(painter);
 }
 
+// What the empty state depends on, and everything drawn from it: the shapes, and their shadows
+// rendered at the painter's device pixels (placed by its base transform).
+struct LWFileDropView::EmptyState {
+  struct Key {
+    QSize size;
+    QString message;
+    QFont font;
+    QColor primary;
+    bool showArrow, flipArrow, showBorder, drawMessageShadow, dragInProgress;
+    QPainter::RenderHints hints;
+    QTransform combined, world;
+    QSize deviceSize;
+    qreal deviceRatio;
+    bool operator==(const Key&) const = default;
+  };
+  Key key;
+  QSizeF textSize;
+  LWFileDropLayout layout;
+  bool border = false, arrow = false, text = false;
+  QPainterPath borderPath, arrowPath, arrowEdge;
+  QRectF borderBounds, arrowBounds, textRect, textBounds;
+  QPen borderPen;
+  QLinearGradient gradient;
+  LWShadowLayer borderShadow, arrowShadow, textShadow;
+};
+
+void LWFileDropView::releaseEmptyState() { emptyState_.reset(); }
+
+namespace {
+constexpr int kTextFlags = Qt::AlignHCenter | Qt::TextWordWrap;
+}  // namespace
+
 void LWFileDropView::drawEmptyState(QPainter& painter) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -168,16 +200,85 @@ void LWFileDropView::drawEmptyState(QPainter& painter) {
 
   QFont font = QApplication::font(this);
   font.setBold(true);
-  const int textFlags = Qt::AlignHCenter | Qt::TextWordWrap;
-  QSizeF textSize;
-  const QRectF innerUp = bounds.adjusted(32, 32, -32, -32);
-  if (!message_.isEmpty() && innerUp.width() > 0 && innerUp.height() > 0)
-    textSize = QFontMetricsF(font).boundingRect(QRectF(0, 0, innerUp.width(), innerUp.height()), textFlags, message_)
-                   .size();
-  const LWFileDropLayout layout = fileDropLayout(bounds, textSize, showArrow_);
-
+  const QPaintDevice* device = painter.device();
+  EmptyState::Key key{size(),
+                      message_,
+                      font,
+                      primaryColor_,
+                      showArrow_,
+                      flipArrow_,
+                      showBorder_,
+                      drawMessageShadow_,
+                      dragInProgress_,
+                      painter.renderHints(),
+                      painter.combinedTransform(),
+                      painter.worldTransform(),
+                      device ? QSize(device->width(), device->height()) : QSize(),
+                      device ? device->devicePixelRatioF() : 1.0};
   // Shadows fall down the screen by one point.
-  LWShadow dropShadow{QPointF(0, 1), 5, QColor::fromRgbF(0, 0, 0, 0.5f)};
+  const LWShadow dropShadow{QPointF(0, 1), 5, QColor::fromRgbF(0, 0, 0, 0.5f)};
+
+  if (!emptyState_ || !(emptyState_->key == key)) {
+    auto s = std::make_unique<EmptyState>();
+    s->key = key;
+    const QRectF innerUp = bounds.adjusted(32, 32, -32, -32);
+    if (!message_.isEmpty() && innerUp.width() > 0 && innerUp.height() > 0)
+      s->textSize =
+          QFontMetricsF(font).boundingRect(QRectF(0, 0, innerUp.width(), innerUp.height()), kTextFlags, message_).size();
+    s->layout = fileDropLayout(bounds, s->textSize, showArrow_);
+
+    s->border = showBorder_ && s->layout.drawBorder;
+    if (s->border) {
+      s->borderPath.addRoundedRect(LWFlippedRect(s->layout.border, height), 9, 9);
+      s->borderPen = QPen(primaryColor_, 4, Qt::CustomDashLine, Qt::SquareCap);
+      // Dash lengths are in pen widths: {4u, 12u} at width 4, phase -2 points.
+      s->borderPen.setDashPattern({s->layout.dashUnit, 3 * s->layout.dashUnit});
+      s->borderPen.setDashOffset(-0.5);
+      s->borderBounds = bounds.adjusted(-8, -8, 8, 8);
+      const QPainterPath& path = s->borderPath;
+      const QPen& pen = s->borderPen;
+      s->borderShadow = LWRenderShadow(painter, dropShadow, s->borderBounds, [&](QPainter& p) {
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+      });
+    }
+
+    s->arrow = showArrow_ && s->layout.drawArrow;
+    if (s->arrow) {
+      const double w = s->layout.arrow.width();
+      const QPainterPath arrowUp =
+          bezierPathWithArrowInRect(s->layout.arrow, w / 2, w / 2, flipArrow_ ? LWPointing::Up : LWPointing::Down);
+      s->arrowPath = LWFlippedPath(arrowUp, height);
+      const QRectF a = s->arrowPath.boundingRect();
+      s->arrowBounds = a;
+      s->gradient = QLinearGradient(a.topLeft(), a.bottomLeft());
+      s->gradient.setColorAt(0, LWNamedGreys::lightGrayColor());
+      s->gradient.setColorAt(1, dragInProgress_ ? QColor::fromRgbF(1, 0, 0) : LWNamedGreys::grayColor());
+      // The highlight: a one-point white edge along the arrow's inner top.
+      s->arrowEdge = s->arrowPath.subtracted(s->arrowPath.translated(0, 1));
+      const QPainterPath& path = s->arrowPath;
+      const QBrush brush(s->gradient);
+      s->arrowShadow = LWRenderShadow(painter, dropShadow, a, [&](QPainter& p) { p.fillPath(path, brush); });
+    }
+
+    s->text = !message_.isEmpty() && !s->textSize.isEmpty();
+    if (s->text) {
+      s->textRect = LWFlippedRect(s->layout.text, height);
+      s->textBounds = s->textRect.adjusted(-8, -8, 8, 8);
+      if (drawMessageShadow_) {
+        const QRectF& rect = s->textRect;
+        s->textShadow = LWRenderShadow(painter, dropShadow, s->textBounds, [&](QPainter& p) {
+          p.setFont(font);
+          p.setPen(primaryColor_);
+          p.drawText(rect, kTextFlags, message_);
+        });
+      }
+    }
+    emptyState_ = std::move(s);
+    ++emptyStateRenders_;
+  }
+  const EmptyState& s = *emptyState_;
 
   if (backgroundColor_) {
     QPainterPath back;
@@ -185,50 +286,30 @@ void LWFileDropView::drawEmptyState(QPainter& painter) {
     painter.fillPath(back, *backgroundColor_);
   }
 
-  if (showBorder_ && layout.drawBorder) {
-    QPainterPath border;
-    border.addRoundedRect(LWFlippedRect(layout.border, height), 9, 9);
-    QPen pen(primaryColor_, 4, Qt::CustomDashLine, Qt::SquareCap);
-    // Dash lengths are in pen widths: {4u, 12u} at width 4, phase -2 points.
-    pen.setDashPattern({layout.dashUnit, 3 * layout.dashUnit});
-    pen.setDashOffset(-0.5);
-    LWDrawWithShadow(painter, dropShadow, bounds.adjusted(-8, -8, 8, 8), [&](QPainter& p) {
-      p.setPen(pen);
-      p.setBrush(Qt::NoBrush);
-      p.drawPath(border);
-    });
+  // Each shape over its shadow, as drawing it with its shadow would.
+  if (s.border && !s.borderBounds.isEmpty()) {
+    LWDrawShadowLayer(painter, s.borderShadow);
+    painter.setPen(s.borderPen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(s.borderPath);
   }
 
-  if (showArrow_ && layout.drawArrow) {
-    const double w = layout.arrow.width();
-    const QPainterPath arrowUp =
-        bezierPathWithArrowInRect(layout.arrow, w / 2, w / 2, flipArrow_ ? LWPointing::Up : LWPointing::Down);
-    const QPainterPath arrow = LWFlippedPath(arrowUp, height);
-    const QRectF a = arrow.boundingRect();
-    QLinearGradient gradient(a.topLeft(), a.bottomLeft());
-    gradient.setColorAt(0, LWNamedGreys::lightGrayColor());
-    gradient.setColorAt(1, dragInProgress_ ? QColor::fromRgbF(1, 0, 0) : LWNamedGreys::grayColor());
-    LWFillPathWithShadow(painter, arrow, QBrush(gradient), dropShadow);
-    // The highlight: a one-point white edge along the arrow's inner top.
-    QPainterPath lowered = arrow.translated(0, 1);
-    QPainterPath edge = arrow.subtracted(lowered);
+  if (s.arrow && !s.arrowBounds.isEmpty()) {
+    LWDrawShadowLayer(painter, s.arrowShadow);
+    painter.fillPath(s.arrowPath, QBrush(s.gradient));
+  }
+  if (s.arrow) {
     painter.save();
-    painter.setClipPath(arrow);
-    painter.fillPath(edge, QColor::fromRgbF(1, 1, 1, 0.75f));
+    painter.setClipPath(s.arrowPath);
+    painter.fillPath(s.arrowEdge, QColor::fromRgbF(1, 1, 1, 0.75f));
     painter.restore();
   }
 
-  if (!message_.isEmpty() && !textSize.isEmpty()) {
-    const QRectF text = LWFlippedRect(layout.text, height);
-    auto drawText = [&](QPainter& p) {
-      p.setFont(font);
-      p.setPen(primaryColor_);
-      p.drawText(text, textFlags, message_);
-    };
-    if (drawMessageShadow_)
-      LWDrawWithShadow(painter, dropShadow, text.adjusted(-8, -8, 8, 8), drawText);
-    else
-      drawText(painter);
+  if (s.text && (!drawMessageShadow_ || !s.textBounds.isEmpty())) {
+    if (drawMessageShadow_) LWDrawShadowLayer(painter, s.textShadow);
+    painter.setFont(font);
+    painter.setPen(primaryColor_);
+    painter.drawText(s.textRect, kTextFlags, message_);
   }
   painter.restore();
 }

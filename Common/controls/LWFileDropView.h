@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class QMimeData;
@@ -79,8 +80,13 @@ class LWFileDropView : public QWidget {
   // Whether Paste can take what the clipboard holds.
   bool canPaste();
 
-  // Draws the empty-state picture over the whole widget.
+  // Draws the empty-state picture over the whole widget. Its shadows are rendered once and
+  // drawn again from a cache until the size, pixel ratio, colours, state or text change.
   void drawEmptyState(QPainter& painter);
+  // How many times the empty state's shadows have been rendered (for tests and benchmarks).
+  int emptyStateRenderCount() const { return emptyStateRenders_; }
+  // Frees the cached empty state while something else is shown.
+  void releaseEmptyState();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,6 +97,7 @@ class LWFileDropView : public QWidget {
 
  private:
   bool acceptsDrag(const QMimeData* data, Qt::DropActions actions);
+  struct EmptyState;
 
   bool acceptsDrop_ = true;
   bool allowsDrag_ = false;
@@ -105,4 +112,6 @@ class LWFileDropView : public QWidget {
   uint64_t acceptableDragCount_ = 1;
   bool dragInProgress_ = false;
   LWFileDropDelegate* dropDelegate_ = nullptr;
+  std::unique_ptr<EmptyState> emptyState_;
+  int emptyStateRenders_ = 0;
 };

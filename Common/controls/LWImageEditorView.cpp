@@ -242,6 +242,7 @@ void LWImageEditorView::paintEvent(QPaintEvent* event) {
     drawEmptyState(painter);
     return;
   }
+  releaseEmptyState();
   const QRect dirty = event->rect() & rect();
   if (dirty.isEmpty()) return;
   // The pane paints all it covers (nothing of the viewport shows through): what the image does

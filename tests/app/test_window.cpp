@@ -13,6 +13,7 @@
 #include "RangeValues.h"
 #include "TintamarVC.h"
 #include "UserDefaults.h"
+#include "WindowCascade.h"
 #include "TestBitmaps.h"
 #include "LWCircularSlider.h"
 #include "LWImageEditorView.h"
@@ -30,6 +31,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <optional>
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
@@ -471,4 +475,28 @@ TEST_F(Window, PasteIsEnabledOnlyForUsableClipboardContents) {
   }
   QApplication::clipboard()->clear();
   EXPECT_FALSE(paste->isEnabled());
+}
+
+// A new document window steps down and right from the front one instead of covering it, and
+// starts again at the screen's edge when the step would take it off the screen.
+TEST_F(Window, NewWindowsCascadeFromTheFrontOne) {
+  auto shown = [&](std::optional<QPoint> at) {
+    auto* d = qobject_cast<MainWindowDoc*>(controller->openUntitledDocument(false));
+    d->makeWindowControllers();
+    QWidget* w = d->windowController()->window();
+    w->resize(300, 200);
+    d->showWindows();
+    if (at) w->move(*at);
+    QCoreApplication::processEvents();
+    return w;
+  };
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget* first = shown(area.topLeft() + QPoint(40, 30));
+  QWidget* second = shown(std::nullopt);
+  EXPECT_EQ(second->frameGeometry().topLeft(),
+            first->frameGeometry().topLeft() + QPoint(kWindowCascadeStep, kWindowCascadeStep));
+  second->move(area.right() - second->frameGeometry().width() - 4, area.bottom() - second->frameGeometry().height() - 4);
+  QCoreApplication::processEvents();
+  QWidget* third = shown(std::nullopt);
+  EXPECT_EQ(third->frameGeometry().topLeft(), area.topLeft());
 }

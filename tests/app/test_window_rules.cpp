@@ -11,6 +11,7 @@
 #include "PixelReadout.h"
 #include "ShiftedFileName.h"
 #include "TestBitmaps.h"
+#include "WindowCascade.h"
 #include "WindowShortcuts.h"
 
 #include <QLineEdit>
@@ -327,4 +328,30 @@ TEST(ExportTypes, Table) {
   ASSERT_TRUE(encodeOptionsForUTI(DocumentTypes::kJPEG));
   EXPECT_DOUBLE_EQ(encodeOptionsForUTI(DocumentTypes::kJPEG)->jpegQuality, 0.9);
   EXPECT_FALSE(encodeOptionsForUTI("public.gif"));
+}
+
+TEST(WindowCascade, StepsFromTheFrontWindowAndStaysOnTheScreen) {
+  const int s = kWindowCascadeStep;
+  const QRect screen(0, 0, 1920, 1080), belowPanel(0, 32, 1920, 1048), second(1920, 0, 1280, 1024);
+  const struct {
+    const char* name;
+    QRect front, available;
+    QSize size;
+    QPoint expected;
+  } cases[] = {
+      {"a step down and right", {100, 100, 800, 600}, screen, {800, 600}, {100 + s, 100 + s}},
+      {"the right edge: back to the left", {1100, 100, 800, 600}, screen, {800, 600}, {0, 100 + s}},
+      {"the bottom edge: back to the top", {100, 460, 800, 600}, screen, {800, 600}, {100 + s, 0}},
+      {"the corner: back to the top left", {1100, 460, 800, 600}, screen, {800, 600}, {0, 0}},
+      {"just fits", {1096, 456, 800, 600}, screen, {800, 600}, {1120, 480}},
+      {"under a top panel", {0, 32, 800, 600}, belowPanel, {800, 600}, {s, 32 + s}},
+      {"a front window partly off the area", {-50, -40, 800, 600}, belowPanel, {800, 600}, {0, 32}},
+      {"larger than the area", {100, 100, 800, 600}, belowPanel, {2000, 1200}, {0, 32}},
+      {"on a second screen", {1930, 10, 800, 600}, second, {800, 600}, {1930 + s, 10 + s}},
+      {"past a second screen's right edge", {2500, 10, 800, 600}, second, {800, 600}, {1920, 10 + s}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cascadedWindowPosition(c.front, c.size, c.available), c.expected);
+  }
 }
