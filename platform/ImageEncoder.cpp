@@ -3,6 +3,7 @@
 #include "ImageEncoder.h"
 
 #include "JP2Boxes.h"
+#include "TIFFPageJoin.h"
 #include "TemporaryFile.h"
 
 #include <OpenImageIO/imageio.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -142,19 +145,11 @@ const char* formatName(ImageFileType t) {
   return "tiff";
 }
 
-// Writes pages into a temporary file of the type's extension and returns its bytes.
-std::optional<std::vector<uint8_t>> encodePages(const std::vector<const BitmapImageRep*>& pages,
-                                                const ImageEncodeOptions& options, std::string* error) {
-  if (pages.empty()) return fail(error, "There is no image to encode."), std::nullopt;
-  for (const BitmapImageRep* p : pages)
-    if (!p || p->pixelsWide() <= 0 || p->pixelsHigh() <= 0)
-      return fail(error, "There is no image to encode."), std::nullopt;
-  if (options.type == ImageFileType::JPEG2000) {
-    // OpenImageIO's JPEG 2000 writer silently produces an unreadable file below 32 pixels.
-    const BitmapImageRep& r = *pages.front();
-    if (r.pixelsWide() < 32 || r.pixelsHigh() < 32)
-      return fail(error, "JPEG 2000 needs an image of at least 32 × 32 pixels."), std::nullopt;
-  }
+// Writes pages into a temporary file of the type's extension and returns its bytes; the first
+// page carries the options' attributes.
+std::optional<std::vector<uint8_t>> encodeFile(const std::vector<const BitmapImageRep*>& pages,
+                                               const ImageEncodeOptions& options, bool firstOfFile,
+                                               std::string* error) {
   TemporaryFile file(imageFileExtension(options.type));
   if (file.path().empty()) return fail(error, "No temporary file could be made for encoding."), std::nullopt;
   auto out = ImageOutput::create(formatName(options.type));
@@ -163,7 +158,7 @@ std::optional<std::vector<uint8_t>> encodePages(const std::vector<const BitmapIm
   std::vector<ImageSpec> specs;
   for (size_t i = 0; i < pages.size(); ++i) {
     ImageEncodeOptions o = options;
-    if (i > 0) o.attributes.clear();
+    if (i > 0 || !firstOfFile) o.attributes.clear();
     specs.push_back(specFor(*pages[i], o));
   }
   const bool opened = pages.size() == 1 ? out->open(file.path(), specs[0])
@@ -178,7 +173,48 @@ std::optional<std::vector<uint8_t>> encodePages(const std::vector<const BitmapIm
   out.reset();
   auto bytes = file.read();
   if (!bytes || bytes->empty()) return fail(error, "The encoded image could not be read back."), std::nullopt;
+  return bytes;
+}
+
+// TIFF pages compressed at once, one thread each, then joined into one file: compression is
+// nearly all of a save's time. nullopt when any of it fails; the caller then encodes them in turn.
+std::optional<std::vector<uint8_t>> encodeTIFFPagesAtOnce(const std::vector<const BitmapImageRep*>& pages,
+                                                          const ImageEncodeOptions& options) {
+  std::vector<std::optional<std::vector<uint8_t>>> files(pages.size());
+  std::vector<std::thread> threads;
+  try {
+    for (size_t i = 1; i < pages.size(); ++i)
+      threads.emplace_back([&, i] { files[i] = encodeFile({pages[i]}, options, false, nullptr); });
+  } catch (const std::system_error&) {
+    // No more threads: those started finish, then all pages are encoded in turn.
+  }
+  files[0] = encodeFile({pages[0]}, options, true, nullptr);
+  for (std::thread& t : threads) t.join();
+  std::vector<std::vector<uint8_t>> parts;
+  for (auto& f : files) {
+    if (!f) return std::nullopt;
+    parts.push_back(std::move(*f));
+  }
+  return joinTIFFPages(parts);
+}
+
+std::optional<std::vector<uint8_t>> encodePages(const std::vector<const BitmapImageRep*>& pages,
+                                                const ImageEncodeOptions& options, std::string* error) {
+  if (pages.empty()) return fail(error, "There is no image to encode."), std::nullopt;
+  for (const BitmapImageRep* p : pages)
+    if (!p || p->pixelsWide() <= 0 || p->pixelsHigh() <= 0)
+      return fail(error, "There is no image to encode."), std::nullopt;
   if (options.type == ImageFileType::JPEG2000) {
+    // OpenImageIO's JPEG 2000 writer silently produces an unreadable file below 32 pixels.
+    const BitmapImageRep& r = *pages.front();
+    if (r.pixelsWide() < 32 || r.pixelsHigh() < 32)
+      return fail(error, "JPEG 2000 needs an image of at least 32 × 32 pixels."), std::nullopt;
+  }
+  if (options.type == ImageFileType::TIFF && pages.size() > 1) {
+    if (auto joined = encodeTIFFPagesAtOnce(pages, options)) return joined;
+  }
+  auto bytes = encodeFile(pages, options, true, error);
+  if (bytes && options.type == ImageFileType::JPEG2000) {
     // The JPEG 2000 writer drops the profile and the resolution: add their boxes.
     const BitmapImageRep& r = *pages.front();
     const double xdpi = r.width() > 0 ? double(r.pixelsWide()) * 72.0 / r.width() : 72.0;
