@@ -25,8 +25,7 @@ bool usableMaskPage(const BitmapImageRep& mask, const BitmapImageRep& source) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
-                                                                            std::string* error) {
+std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages, std::string* error) {
   if (!pages.result || !pages.source) {
     fail(error, "There is no shifted image to save yet.");
     return std::nullopt;
@@ -44,25 +43,51 @@ std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(cons
   // ASCII digits whatever the locale.
   o.attributes["Exif:DateTimeDigitized"] =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
-  std::vector<std::unique_lock<std::recursive_mutex>> holds;
-  for (const BitmapImageRep* p : list) holds.emplace_back(p->mutex());
-  return encodeTIFFPages(list, o, error);
+  NativeDocumentSnapshot snapshot;
+  {
+    std::vector<std::unique_lock<std::recursive_mutex>> holds;
+    for (const BitmapImageRep* p : list) holds.emplace_back(p->mutex());
+    snapshot.encoding = prepareEncoding(list, o, error);
+  }
+  if (!snapshot.encoding) return std::nullopt;
+  snapshot.pageCount = list.size();
+  snapshot.parameterBlock = o.attributes["Artist"];
+  return snapshot;
+}
+
+std::optional<std::vector<uint8_t>> encodeNativeSnapshot(const NativeDocumentSnapshot& snapshot, std::string* error) {
+  if (!snapshot.encoding) {
+    fail(error, "There is no shifted image to save yet.");
+    return std::nullopt;
+  }
+  return encodePrepared(*snapshot.encoding, error);
+}
+
+std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
+                                                                            std::string* error) {
+  const std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, error);
+  if (!snapshot) return std::nullopt;
+  return encodeNativeSnapshot(*snapshot, error);
+}
+
+bool nativeDocumentFileIsWhole(const QString& path, size_t pageCount, const std::string& parameterBlock) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray data = file.readAll();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+  const TIFFDirectories d = readTIFFDirectories(bytes, size_t(data.size()));
+  return d.valid && d.pageCount == pageCount && d.software == std::string(kNativeSoftware) &&
+         d.artist == parameterBlock && isNativeTIFFData(bytes, size_t(data.size()));
 }
 
 bool writeNativeDocument(const std::string& path, const NativeDocumentPages& pages, std::string* error) {
-  auto bytes = multiPageTIFFRepresentationWithMetadata(pages, error);
+  const std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, error);
+  if (!snapshot) return false;
+  auto bytes = encodeNativeSnapshot(*snapshot, error);
   if (!bytes) return false;
-  const size_t expectedPages = 2 + (pages.exMask ? 1 : 0) + (pages.exMask && pages.inMask ? 1 : 0);
-  const std::string block = pages.parameterBlock.toStdString();
   AtomicWriteOptions options;
-  options.verify = [expectedPages, block](const std::string& temporaryPath) {
-    QFile file(QString::fromStdString(temporaryPath));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = file.readAll();
-    const TIFFDirectories d =
-        readTIFFDirectories(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
-    return d.valid && d.pageCount == expectedPages && d.software == std::string(kNativeSoftware) &&
-           d.artist == block;
+  options.verify = [pageCount = snapshot->pageCount, block = snapshot->parameterBlock](const std::string& temporary) {
+    return nativeDocumentFileIsWhole(QFile::decodeName(QByteArray::fromStdString(temporary)), pageCount, block);
   };
   const AtomicWriteResult written = writeFileAtomically(path, bytes->data(), bytes->size(), options);
   if (!written.ok) return fail(error, written.error);
