@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <csignal>
@@ -65,7 +66,12 @@ class TextDocument : public Document {
     setDocError(error, {"test", 512, "no such type", ""});
     return std::nullopt;
   }
-  bool verifyWrittenFile(const QString& path, const QString&) override { return !failVerify && QFileInfo(path).size() >= 0; }
+  // The check runs on the save's worker: it is given what it needs, as the application's is.
+  std::optional<SavePlan> planSave(const QString& type, DocError* error) override {
+    std::optional<SavePlan> plan = Document::planSave(type, error);
+    if (plan) plan->verify = [fail = failVerify](const QString& path) { return !fail && QFileInfo(path).size() >= 0; };
+    return plan;
+  }
   // Files named "odd…" do not look readable before they are read.
   bool fileLooksReadable(const QString& path, const QString&) const override {
     return !QFileInfo(path).fileName().startsWith("odd");
@@ -117,13 +123,14 @@ class ScriptedPrompter : public DocumentPrompter {
 class DocumentLayer : public ::testing::Test {
  protected:
   QTemporaryDir dir;
+  QTemporaryDir settingsDir;  // apart, so the documents' folder holds only what saves leave
   std::unique_ptr<UserDefaults> defaults;
   std::unique_ptr<DocumentController> controller;
   ScriptedPrompter* prompter = nullptr;
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    defaults = std::make_unique<UserDefaults>(dir.filePath("settings.ini"));
+    defaults = std::make_unique<UserDefaults>(settingsDir.filePath("settings.ini"));
     controller = std::make_unique<DocumentController>([] { return new TextDocument; }, *defaults);
     auto p = std::make_unique<ScriptedPrompter>();
     prompter = p.get();
@@ -133,6 +140,11 @@ class DocumentLayer : public ::testing::Test {
   TextDocument* open(const QString& name) {
     DocError e;
     return static_cast<TextDocument*>(controller->openDocument(path(name), false, &e));
+  }
+  // A save's outcome arrives through the event loop: wait for it there, then answer it.
+  static bool finished(Document* d) {
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isSaving(); }, 20000));
+    return d->waitForSave();
   }
 };
 
@@ -152,7 +164,8 @@ TEST_F(DocumentLayer, FailedSaveAtEveryStepLeavesTheOldFile) {
     doc->edit("new contents that are longer than the old ones\n");
     doc->setWriteFaultsForTesting([step](AtomicWriteStep at) { return at == step; });
     prompter->errors.clear();
-    EXPECT_FALSE(doc->saveDocument());
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_FALSE(finished(doc));
     EXPECT_EQ(readAll(path(name)), "old contents\n");
     EXPECT_EQ(entries(dir.path()), before);
     EXPECT_TRUE(doc->isDocumentEdited());
@@ -160,7 +173,8 @@ TEST_F(DocumentLayer, FailedSaveAtEveryStepLeavesTheOldFile) {
     EXPECT_EQ(prompter->errors[0].code, 512);
     EXPECT_FALSE(prompter->errors[0].recovery.isEmpty());
     doc->setWriteFaultsForTesting({});
-    EXPECT_TRUE(doc->saveDocument());
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_TRUE(finished(doc));
     EXPECT_EQ(readAll(path(name)), "new contents that are longer than the old ones\n");
     EXPECT_FALSE(doc->isDocumentEdited());
   }
@@ -172,8 +186,10 @@ TEST_F(DocumentLayer, FailedCheckOfTheWrittenFileLeavesTheOldFile) {
   ASSERT_NE(doc, nullptr);
   doc->edit("new");
   doc->failVerify = true;
-  EXPECT_FALSE(doc->saveDocument());
+  ASSERT_TRUE(doc->saveDocument());
+  EXPECT_FALSE(finished(doc));
   EXPECT_EQ(readAll(path("a.tiff")), "old");
+  EXPECT_TRUE(doc->isDocumentEdited());
 }
 
 TEST(AtomicFileWrite, ReadOnlyFolderFailsAndLeavesTheOldFile) {
@@ -250,6 +266,7 @@ TEST_F(DocumentLayer, UntitledSaveAsTitledSaveToAndRecent) {
   EXPECT_TRUE(doc->isUntitled());
   prompter->locations.push_back(DocumentPrompter::SaveChoice{path("saved.tiff"), DocumentTypes::kNative});
   EXPECT_TRUE(doc->saveDocument());
+  EXPECT_TRUE(finished(doc));
   EXPECT_EQ(doc->filePath(), path("saved.tiff"));
   EXPECT_EQ(doc->displayName(), "saved.tiff");
   EXPECT_FALSE(doc->isDocumentEdited());
@@ -261,6 +278,7 @@ TEST_F(DocumentLayer, UntitledSaveAsTitledSaveToAndRecent) {
   doc->edit("more");
   prompter->locations.push_back(DocumentPrompter::SaveChoice{path("copy.png"), DocumentTypes::kPNG});
   EXPECT_TRUE(doc->saveDocumentTo());
+  EXPECT_TRUE(finished(doc));
   EXPECT_EQ(readAll(path("copy.png")), "png:more");
   EXPECT_EQ(doc->filePath(), path("saved.tiff"));
   EXPECT_TRUE(doc->isDocumentEdited());

@@ -124,6 +124,11 @@ struct Application : ::testing::Test {
     d->takeData(data);
     ASSERT_TRUE(QTest::qWaitFor([d] { return !d->isReading(); }, 20000));
   }
+  // A save is written off the GUI thread; its outcome arrives through the event loop.
+  static bool saveFinished(Document* d) {
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isSaving(); }, 20000));
+    return d->waitForSave();
+  }
   static void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
@@ -178,7 +183,8 @@ TEST_F(Application, OpenPickShiftPaintSaveCloseReopen) {
   const QByteArray sourcePixels = pixels(source), maskPixels = pixels(mask), resultPixels = pixels(shifted);
 
   prompter->locations.push_back({path("beach (hue-shifted).tiff"), DocumentTypes::kNative});
-  ASSERT_TRUE(doc->saveDocument()) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  ASSERT_TRUE(doc->saveDocument());
+  ASSERT_TRUE(saveFinished(doc)) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
   EXPECT_FALSE(doc->isDocumentEdited());
   EXPECT_EQ(doc->filePath(), path("beach (hue-shifted).tiff"));
   doc->close();
@@ -278,7 +284,8 @@ TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
   // A native file dropped opens as its own document, read whole; this one is unchanged.
   prompter->locations.push_back({path("saved.tiff"), DocumentTypes::kNative});
   ASSERT_TRUE(ready(doc));
-  ASSERT_TRUE(doc->saveDocumentAs()) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  ASSERT_TRUE(doc->saveDocumentAs());
+  ASSERT_TRUE(saveFinished(doc)) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
   const int before = int(controller->documents().size());
   QMimeData native;
   native.setUrls({QUrl::fromLocalFile(path("saved.tiff"))});
@@ -412,6 +419,7 @@ TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
   vc->waitForCurrentResult();
   prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
   ASSERT_TRUE(doc->saveDocument());
+  ASSERT_TRUE(saveFinished(doc));
   const QByteArray saved = [&] {
     QFile f(path("beach.tiff"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
