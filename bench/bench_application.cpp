@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <malloc.h>
+#include <optional>
 #include <unistd.h>
 #include <sys/resource.h>
 
@@ -76,8 +77,13 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
   // the program's start) apart from the later ones.
   double firstMs = 0, laterMs = 0;
   int openings = 0;
+  // The window of the previous opening closes untimed: only opening is measured.
+  std::optional<Setup> previous;
   for (auto _ : state) {
-    Setup s;
+    state.PauseTiming();
+    previous.reset();
+    state.ResumeTiming();
+    Setup& s = previous.emplace();
     const auto opened = std::chrono::steady_clock::now();
     // As Open does: the window at once, the file read off the GUI thread.
     s.controller.openDocuments({QString::fromStdString(photo)});

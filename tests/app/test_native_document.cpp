@@ -34,18 +34,6 @@ std::shared_ptr<BitmapImageRep> mask(int64_t w, int64_t h) {
   return m;
 }
 
-bool sameBytes(const BitmapImageRep& a, const BitmapImageRep& b) {
-  if (a.pixelsWide() != b.pixelsWide() || a.pixelsHigh() != b.pixelsHigh() || a.bitsPerSample() != b.bitsPerSample() ||
-      a.samplesPerPixel() != b.samplesPerPixel() || a.hasAlpha() != b.hasAlpha() ||
-      a.alphaPremultiplied() != b.alphaPremultiplied())
-    return false;
-  const int64_t rowBytes = a.pixelsWide() * a.samplesPerPixel() * a.bitsPerSample() / 8;
-  for (int64_t y = 0; y < a.pixelsHigh(); ++y)
-    if (std::memcmp(a.bitmapData() + y * a.bytesPerRow(), b.bitmapData() + y * b.bytesPerRow(), size_t(rowBytes)))
-      return false;
-  return true;
-}
-
 std::vector<uint8_t> fileBytes(const QString& path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -125,12 +113,12 @@ TEST(NativeDocument, RoundTripsOfTwoThreeAndFourPages) {
     EXPECT_TRUE(r.warnings.isEmpty());
     EXPECT_EQ(r.artistTag, block);
     ASSERT_EQ(r.imageReps.size(), size_t(1 + c.masks));
-    EXPECT_TRUE(sameBytes(*r.imageReps[0], *pages.source));
+    EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[0], *pages.source));
     if (c.masks >= 1) {
-      EXPECT_TRUE(sameBytes(*r.imageReps[1], *pages.exMask));
+      EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[1], *pages.exMask));
     }
     if (c.masks >= 2) {
-      EXPECT_TRUE(sameBytes(*r.imageReps[2], *pages.inMask));
+      EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[2], *pages.inMask));
     }
   }
 }
@@ -236,7 +224,7 @@ TEST(NativeDocument, RecognitionNeedsTwoPagesTheSoftwareAndTheMarkerAtTheStart) 
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.isNative, c.native);
     ASSERT_EQ(r.imageReps.size(), 1u);
-    EXPECT_TRUE(sameBytes(*r.imageReps[0], c.native ? *b : *a));  // page 0 of an ordinary TIFF
+    EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[0], c.native ? *b : *a));  // page 0 of an ordinary TIFF
   }
 }
 

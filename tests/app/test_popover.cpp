@@ -5,6 +5,7 @@
 #include "MainWindowDoc.h"
 #include "MainWindowWC.h"
 #include "PopoverOverlay.h"
+#include "WindowFixture.h"
 #include "TintamarVC.h"
 #include "UserDefaults.h"
 
@@ -60,39 +61,8 @@ TEST(PopoverPlacement, InsetFromTheEdgesWithTheTipOverTheAnchor) {
 
 namespace {
 
-struct Popovers : ::testing::Test {
-  QTemporaryDir dir;
-  std::unique_ptr<UserDefaults> defaults;
-  std::unique_ptr<DocumentController> controller;
-  MainWindowDoc* doc = nullptr;
-
-  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
-  void SetUp() override {
-    defaults = std::make_unique<UserDefaults>(dir.filePath("s.ini"));
-    controller = std::make_unique<DocumentController>([] { return new MainWindowDoc; }, *defaults);
-    BitmapImageRep::Layout l;
-    l.pixelsWide = 120;
-    l.pixelsHigh = 80;
-    l.samplesPerPixel = 3;
-    l.hasAlpha = false;
-    auto rep = BitmapImageRep::create(l, nullptr);
-    for (int y = 0; y < 80; ++y)
-      for (int x = 0; x < 120; ++x) {
-        uint8_t* p = rep->bitmapData() + y * rep->bytesPerRow() + x * 3;
-        p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 3), p[2] = uint8_t(255 - x * 2);
-      }
-    ImageEncodeOptions o;
-    o.type = ImageFileType::PNG;
-    auto bytes = encodeImage(*rep, o);
-    QFile f(dir.filePath("photo.png"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-  }
-  void TearDown() override {
-    for (Document* d : controller->documents()) delete d;
-    controller.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+struct Popovers : DocumentWindows {
+  Popovers() : DocumentWindows(120, 80, 2, 3) {}
   QToolButton* button(const QString& tip) const {
     for (auto* b : doc->windowController()->window()->findChildren<QToolButton*>())
       if (b->toolTip() == tip) return b;
@@ -103,10 +73,7 @@ struct Popovers : ::testing::Test {
 }  // namespace
 
 TEST_F(Popovers, TheSourceBarsButtonsOpenThemInsetWithTheArrowOnTheButton) {
-  DocError e;
-  doc = qobject_cast<MainWindowDoc*>(controller->openDocument(dir.filePath("photo.png"), true, &e));
-  ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return doc->windowController()->tintamarVC()->isReady(); }, 20000));
+  ASSERT_NE(openPhoto(), nullptr);
   MainWindowWC* wc = doc->windowController();
   QWidget* window = wc->window();
   const char* out = std::getenv("TINTAMAR_ARTWORK_DIR");

@@ -15,6 +15,7 @@
 #include "UserDefaults.h"
 #include "WindowCascade.h"
 #include "TestBitmaps.h"
+#include "WindowFixture.h"
 #include "LWCircularSlider.h"
 #include "LWImageEditorView.h"
 #include "LWTenSegmentSlider.h"
@@ -49,47 +50,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-struct Window : ::testing::Test {
-  QTemporaryDir dir;
-  std::unique_ptr<UserDefaults> defaults;
-  std::unique_ptr<DocumentController> controller;
-  MainWindowDoc* doc = nullptr;
-
-  static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
-  void SetUp() override {
-    defaults = std::make_unique<UserDefaults>(dir.filePath("s.ini"));
-    controller = std::make_unique<DocumentController>([] { return new MainWindowDoc; }, *defaults);
-    BitmapImageRep::Layout l;
-    l.pixelsWide = 80;
-    l.pixelsHigh = 60;
-    l.samplesPerPixel = 3;
-    l.hasAlpha = false;
-    auto rep = BitmapImageRep::create(l, nullptr);
-    for (int y = 0; y < 60; ++y)
-      for (int x = 0; x < 80; ++x) {
-        uint8_t* p = rep->bitmapData() + y * rep->bytesPerRow() + x * 3;
-        p[0] = uint8_t(x * 3), p[1] = uint8_t(y * 4), p[2] = uint8_t(255 - x * 3);
-      }
-    ImageEncodeOptions o;
-    o.type = ImageFileType::PNG;
-    auto bytes = encodeImage(*rep, o);
-    QFile f(dir.filePath("photo.png"));
-    f.open(QIODevice::WriteOnly);
-    f.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-    f.close();
-  }
-  void TearDown() override {
-    for (Document* d : controller->documents()) delete d;
-    controller.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  MainWindowDoc* openPhoto() {
-    DocError e;
-    doc = qobject_cast<MainWindowDoc*>(controller->openDocument(dir.filePath("photo.png"), true, &e));
-    if (doc && !QTest::qWaitFor([this] { return doc->windowController()->tintamarVC()->isReady(); }, 20000))
-      ADD_FAILURE() << "no result";
-    return doc;
-  }
+struct Window : DocumentWindows {
+  Window() : DocumentWindows(80, 60, 3, 4) {}
 };
 }  // namespace
 

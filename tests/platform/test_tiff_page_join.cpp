@@ -35,17 +35,6 @@ std::vector<uint8_t> singlePage(const BitmapImageRep& rep, const ImageEncodeOpti
   return bytes ? *bytes : std::vector<uint8_t>{};
 }
 
-bool samePixels(const BitmapImageRep& a, const BitmapImageRep& b) {
-  if (a.pixelsWide() != b.pixelsWide() || a.pixelsHigh() != b.pixelsHigh() || a.bitsPerSample() != b.bitsPerSample() ||
-      a.samplesPerPixel() != b.samplesPerPixel())
-    return false;
-  const int64_t rowBytes = a.pixelsWide() * a.samplesPerPixel() * a.bitsPerSample() / 8;
-  for (int64_t y = 0; y < a.pixelsHigh(); ++y)
-    if (std::memcmp(a.bitmapData() + y * a.bytesPerRow(), b.bitmapData() + y * b.bytesPerRow(), size_t(rowBytes)))
-      return false;
-  return true;
-}
-
 TEST(TIFFPageJoin, JoinedPagesReadBackWithTheirPixelsAndPageZerosTags) {
   // Tall enough for many strips per page; 16-bit with alpha, RGB and grey masks as a document holds.
   const std::vector<std::shared_ptr<BitmapImageRep>> reps{pattern(61, 300, 8, 3, false, 1),
@@ -65,7 +54,8 @@ TEST(TIFFPageJoin, JoinedPagesReadBackWithTheirPixelsAndPageZerosTags) {
   const ImageFileResult back = readImageData(joined->data(), joined->size(), all);
   ASSERT_TRUE(back.ok()) << back.error;
   ASSERT_EQ(back.images.size(), reps.size());
-  for (size_t i = 0; i < reps.size(); ++i) EXPECT_TRUE(samePixels(*back.images[i], *reps[i])) << "page " << i;
+  for (size_t i = 0; i < reps.size(); ++i)
+    EXPECT_TRUE(test_bitmaps::samePixelBytes(*back.images[i], *reps[i])) << "page " << i;
 
   QTemporaryDir dir;
   const QString path = dir.filePath("joined.tiff");
@@ -171,8 +161,8 @@ TEST(TIFFPageJoin, EncodedPagesGiveTheSamePixelsAsEachPageAlone) {
   const ImageFileResult back = readImageData(bytes->data(), bytes->size(), {.allPages = true});
   ASSERT_TRUE(back.ok()) << back.error;
   ASSERT_EQ(back.images.size(), 2u);
-  EXPECT_TRUE(samePixels(*back.images[0], *a));
-  EXPECT_TRUE(samePixels(*back.images[1], *b));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*back.images[0], *a));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*back.images[1], *b));
 }
 
 }  // namespace

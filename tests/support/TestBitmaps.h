@@ -76,4 +76,17 @@ inline void setSample(BitmapImageRep& rep, int64_t x, int64_t y, int64_t s, uint
   }
 }
 
+// Same size, layout and alpha, and the same bytes in every row (the padding at the rows' ends apart).
+inline bool samePixelBytes(const BitmapImageRep& a, const BitmapImageRep& b) {
+  if (a.pixelsWide() != b.pixelsWide() || a.pixelsHigh() != b.pixelsHigh() || a.bitsPerSample() != b.bitsPerSample() ||
+      a.samplesPerPixel() != b.samplesPerPixel() || a.hasAlpha() != b.hasAlpha() ||
+      a.alphaPremultiplied() != b.alphaPremultiplied())
+    return false;
+  const int64_t rowBytes = a.pixelsWide() * a.samplesPerPixel() * a.bitsPerSample() / 8;
+  for (int64_t y = 0; y < a.pixelsHigh(); ++y)
+    if (std::memcmp(a.bitmapData() + y * a.bytesPerRow(), b.bitmapData() + y * b.bytesPerRow(), size_t(rowBytes)))
+      return false;
+  return true;
+}
+
 }  // namespace test_bitmaps
