@@ -291,7 +291,8 @@ std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, D
   };
   std::string reason;
   SavePlan plan;
-  // The pages are copied out now: the brush and the next shift may change them once this returns.
+  // The masks are copied now, as the brush paints them in place; a result and a source are never
+  // written once made, so the worker may read them as they are.
   if (DocumentTypes::conformsTo(type, DocumentTypes::kNative)) {
     NativeDocumentPages pages;
     pages.result = shifted;
@@ -316,18 +317,14 @@ std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, D
     return plan;
   }
   const std::optional<ImageEncodeOptions> options = encodeOptionsForUTI(type);
-  std::shared_ptr<PreparedEncoding> prepared;
-  if (options) {
-    std::lock_guard<std::recursive_mutex> hold(shifted->mutex());
-    prepared = prepareEncoding({shifted.get()}, *options, &reason);
-  }
-  if (!prepared) {
+  if (!options) {
     failed(error, reason);
     return std::nullopt;
   }
-  plan.encode = [prepared, failed](DocError* e) -> std::optional<SaveBytes> {
+  plan.encode = [shifted, options = *options, failed](DocError* e) -> std::optional<SaveBytes> {
     std::string why;
-    if (auto bytes = encodePrepared(*prepared, &why)) return bytes;
+    std::lock_guard<std::recursive_mutex> hold(shifted->mutex());
+    if (auto bytes = encodeImage(*shifted, options, &why)) return bytes;
     failed(e, why);
     return std::nullopt;
   };

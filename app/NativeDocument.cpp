@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -25,7 +27,8 @@ bool usableMaskPage(const BitmapImageRep& mask, const BitmapImageRep& source) {
 
 }  // namespace
 
-std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages, std::string* error) {
+std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
+                                                                            std::string* error) {
   if (!pages.result || !pages.source) {
     fail(error, "There is no shifted image to save yet.");
     return std::nullopt;
@@ -43,31 +46,36 @@ std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumen
   // ASCII digits whatever the locale.
   o.attributes["Exif:DateTimeDigitized"] =
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toStdString();
-  NativeDocumentSnapshot snapshot;
-  {
-    std::vector<std::unique_lock<std::recursive_mutex>> holds;
-    for (const BitmapImageRep* p : list) holds.emplace_back(p->mutex());
-    snapshot.encoding = prepareEncoding(list, o, error);
+  std::vector<std::unique_lock<std::recursive_mutex>> holds;
+  for (const BitmapImageRep* p : list) holds.emplace_back(p->mutex());
+  return encodeTIFFPages(list, o, error);
+}
+
+std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages, std::string* error) {
+  if (!pages.result || !pages.source) {
+    fail(error, "There is no shifted image to save yet.");
+    return std::nullopt;
   }
-  if (!snapshot.encoding) return std::nullopt;
-  snapshot.pageCount = list.size();
-  snapshot.parameterBlock = o.attributes["Artist"];
+  NativeDocumentSnapshot snapshot;
+  snapshot.pages.result = pages.result;
+  snapshot.pages.source = pages.source;
+  snapshot.pages.parameterBlock = pages.parameterBlock;
+  for (auto [from, to] : {std::pair{&pages.exMask, &snapshot.pages.exMask}, std::pair{&pages.inMask, &snapshot.pages.inMask}}) {
+    if (!*from) break;  // an inclusion mask goes only with an exclusion mask
+    std::lock_guard<std::recursive_mutex> hold((*from)->mutex());
+    *to = (*from)->copy();
+    if (!*to) {
+      fail(error, "There is not enough memory to save the document.");
+      return std::nullopt;
+    }
+  }
+  snapshot.pageCount = 2 + (snapshot.pages.exMask ? 1 : 0) + (snapshot.pages.inMask ? 1 : 0);
+  snapshot.parameterBlock = pages.parameterBlock.toStdString();
   return snapshot;
 }
 
 std::optional<std::vector<uint8_t>> encodeNativeSnapshot(const NativeDocumentSnapshot& snapshot, std::string* error) {
-  if (!snapshot.encoding) {
-    fail(error, "There is no shifted image to save yet.");
-    return std::nullopt;
-  }
-  return encodePrepared(*snapshot.encoding, error);
-}
-
-std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
-                                                                            std::string* error) {
-  const std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, error);
-  if (!snapshot) return std::nullopt;
-  return encodeNativeSnapshot(*snapshot, error);
+  return multiPageTIFFRepresentationWithMetadata(snapshot.pages, error);
 }
 
 bool nativeDocumentFileIsWhole(const QString& path, size_t pageCount, const std::string& parameterBlock) {

@@ -29,11 +29,12 @@ struct NativeDocumentPages {
 std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
                                                                             std::string* error = nullptr);
 
-// A save in two halves: the snapshot copies the pages out for the encoder now (they may be painted
-// or replaced as soon as it returns), and encodeNativeSnapshot() makes the file's bytes from that
-// copy, later and on any thread. Together they give what multiPageTIFFRepresentationWithMetadata gives.
+// A save in two halves. The snapshot, on the GUI thread, copies the masks (the brush paints them
+// in place) and shares the result and the source (neither is ever written once made: a shift or
+// a reading makes a new image); encodeNativeSnapshot() then makes the file's bytes from it, on any
+// thread. Together they give what multiPageTIFFRepresentationWithMetadata gives.
 struct NativeDocumentSnapshot {
-  std::shared_ptr<struct PreparedEncoding> encoding;
+  NativeDocumentPages pages;
   size_t pageCount = 0;
   std::string parameterBlock;
 };

@@ -21,41 +21,23 @@ std::optional<std::vector<uint8_t>> fail(std::string* error, std::string message
   return std::nullopt;
 }
 
-}  // namespace
-
-struct PreparedEncoding {
-  UniqueFd input;   // the pages, as writeImagesForEncoding lays them out
-  UniqueFd answer;  // the helper's answer
-  ImageEncodeOptions options;
-};
-
-std::shared_ptr<PreparedEncoding> prepareEncoding(const std::vector<const BitmapImageRep*>& pages,
-                                                  const ImageEncodeOptions& options, std::string* error) {
-  const auto refuse = [error](std::string message) {
-    fail(error, std::move(message));
-    return nullptr;
-  };
+std::optional<std::vector<uint8_t>> encodeInHelper(const std::vector<const BitmapImageRep*>& pages,
+                                                   const ImageEncodeOptions& options, std::string* error) {
   // Refused here as the encoder would: nothing is handed over for them.
-  if (pages.empty()) return refuse("There is no image to encode.");
+  if (pages.empty()) return fail(error, "There is no image to encode.");
   for (const BitmapImageRep* p : pages)
-    if (!p || p->pixelsWide() <= 0 || p->pixelsHigh() <= 0) return refuse("There is no image to encode.");
+    if (!p || p->pixelsWide() <= 0 || p->pixelsHigh() <= 0) return fail(error, "There is no image to encode.");
   if (options.type == ImageFileType::JPEG2000 && (pages.front()->pixelsWide() < 32 || pages.front()->pixelsHigh() < 32))
-    return refuse("JPEG 2000 needs an image of at least 32 × 32 pixels.");
+    return fail(error, "JPEG 2000 needs an image of at least 32 × 32 pixels.");
 
   // Both memory files are sized here: the helper may not grow files. Unwritten, they cost nothing.
-  auto prepared = std::make_shared<PreparedEncoding>();
-  prepared->input = UniqueFd(::memfd_create("tintamar-encode-pages", MFD_CLOEXEC));
-  prepared->answer = answerMemoryFile("tintamar-encoded");
-  prepared->options = options;
-  if (!prepared->input || !prepared->answer) return refuse("There is not enough memory to encode the image.");
+  UniqueFd input(::memfd_create("tintamar-encode-pages", MFD_CLOEXEC));
+  UniqueFd answer = answerMemoryFile("tintamar-encoded");
+  if (!input || !answer)
+    return fail(error, "There is not enough memory to encode the image.");
   std::string why;
-  if (!writeImagesForEncoding(prepared->input.get(), pages, options.attributes, &why)) return refuse(why);
-  return prepared;
-}
+  if (!writeImagesForEncoding(input.get(), pages, options.attributes, &why)) return fail(error, why);
 
-std::optional<std::vector<uint8_t>> encodePrepared(PreparedEncoding& prepared, std::string* error) {
-  if (!prepared.input || !prepared.answer) return fail(error, "There is no image to encode.");
-  const ImageEncodeOptions& options = prepared.options;
   DecoderRequest request;
   request.flags = DecoderRequest::Encode;
   request.cpuSeconds = int64_t(kEncodeSeconds) + 1;
@@ -66,9 +48,7 @@ std::optional<std::vector<uint8_t>> encodePrepared(PreparedEncoding& prepared, s
   request.nameBytes = sizeof kName - 1;
   std::memcpy(request.name, kName, request.nameBytes);
 
-  const HelperEnd end = runDecoderHelper(request, prepared.input.get(), prepared.answer.get(), kEncodeSeconds);
-  prepared.input.reset();  // the copy of the pages goes before the bytes are read back
-  switch (end) {
+  switch (runDecoderHelper(request, input.get(), answer.get(), kEncodeSeconds)) {
     case HelperEnd::Done: break;
     case HelperEnd::NotStarted:
       return fail(error, std::string("The image could not be encoded: Tintamar's image helper (") + kDecoderHelperName +
@@ -82,17 +62,8 @@ std::optional<std::vector<uint8_t>> encodePrepared(PreparedEncoding& prepared, s
     case HelperEnd::Failed:
       return fail(error, "The image could not be encoded: the encoder stopped (it crashed or ran out of memory).");
   }
-  UniqueFd answer = std::move(prepared.answer);
+  input.reset();  // the copy of the pages goes before the bytes are read back
   return readEncodedAnswer(answer.get(), error);
-}
-
-namespace {
-
-std::optional<std::vector<uint8_t>> encodeInHelper(const std::vector<const BitmapImageRep*>& pages,
-                                                   const ImageEncodeOptions& options, std::string* error) {
-  const std::shared_ptr<PreparedEncoding> prepared = prepareEncoding(pages, options, error);
-  if (!prepared) return std::nullopt;
-  return encodePrepared(*prepared, error);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,14 +28,6 @@ std::optional<std::vector<uint8_t>> encodeImage(const BitmapImageRep& rep, const
 // Several bitmaps as the pages of one TIFF; options.attributes go to the first page only.
 std::optional<std::vector<uint8_t>> encodeTIFFPages(const std::vector<const BitmapImageRep*>& pages,
                                                     const ImageEncodeOptions& options, std::string* error = nullptr);
-
-// An encoding in two halves, for a caller whose pages may change once it goes on: prepareEncoding()
-// copies the pages out for the helper now (they may then be changed or freed), encodePrepared()
-// encodes that copy, later and on any thread, once. Errors as encodeImage's.
-struct PreparedEncoding;
-std::shared_ptr<PreparedEncoding> prepareEncoding(const std::vector<const BitmapImageRep*>& pages,
-                                                  const ImageEncodeOptions& options, std::string* error = nullptr);
-std::optional<std::vector<uint8_t>> encodePrepared(PreparedEncoding& prepared, std::string* error = nullptr);
 
 // The same in this process, through OpenImageIO (the helper's side, and the tests').
 std::optional<std::vector<uint8_t>> encodeImageInProcess(const BitmapImageRep& rep, const ImageEncodeOptions& options,

@@ -123,9 +123,9 @@ TEST(NativeDocument, RoundTripsOfTwoThreeAndFourPages) {
   }
 }
 
-// A save's snapshot is what gets written: the brush painting the mask, the next shift writing the
-// result and the pages freed, all after the snapshot and before the encoding, change nothing in
-// the file; and the check of a written file wants every page, the Software and the same block.
+// A save's snapshot is what gets written: the brush painting both masks and the window letting
+// go of every page, after the snapshot and before the encoding, change nothing in the file; and
+// the check of a written file wants every page, the Software and the same block.
 TEST(NativeDocument, TheSnapshotIsWrittenWhateverHappensToThePagesAfterIt) {
   QTemporaryDir dir;
   NativeDocumentPages pages;
@@ -141,16 +141,16 @@ TEST(NativeDocument, TheSnapshotIsWrittenWhateverHappensToThePagesAfterIt) {
   ASSERT_TRUE(snapshot) << error;
   EXPECT_EQ(snapshot->pageCount, 4u);
   std::memset(pages.exMask->bitmapData(), 0xFF, size_t(pages.exMask->totalBytes()));
-  std::memset(pages.source->bitmapData(), 0, size_t(pages.source->totalBytes()));
+  std::memset(pages.inMask->bitmapData(), 0, size_t(pages.inMask->totalBytes()));
   pages = {};
 
   const auto bytes = encodeNativeSnapshot(*snapshot, &error);
   ASSERT_TRUE(bytes) << error;
   const NativeReadResult r = imageRepsWithTIFFData(bytes->data(), bytes->size());
   ASSERT_EQ(r.imageReps.size(), 3u) << r.error;
-  EXPECT_TRUE(sameBytes(*r.imageReps[0], *source));
-  EXPECT_TRUE(sameBytes(*r.imageReps[1], *exMask));
-  EXPECT_TRUE(sameBytes(*r.imageReps[2], *inMask));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[0], *source));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[1], *exMask));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[2], *inMask));
 
   const QString path = dir.filePath("written.tiff");
   {
