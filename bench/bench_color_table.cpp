@@ -1,8 +1,9 @@
 // Building the colour table and spectrum of a 17.9-megapixel photograph, of a colour-rich
 // version of it and of a true 16-bit one, against one memcpy of the same 8-bit pixel buffer
-// measured in the same run.
+// measured in the same run; and the gamut built beside them.
 #include "BitmapImageRep+ColorTable.h"
 #include "ImageFile.h"
+#include "LWColorGamut.h"
 #include "photo.h"
 
 #include <benchmark/benchmark.h>
@@ -136,6 +137,18 @@ BENCHMARK(BM_ColorTableAndSpectrum)->ArgName("model")->DenseRange(0, 4)->Unit(be
 
 BENCHMARK(BM_ColorTableAndSpectrumRich)->ArgName("model")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorTableAndSpectrum16Dither)->ArgName("model")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The photograph's gamut, which the window builds while the table is built.
+void BM_ColorGamut(benchmark::State& state) {
+  const BitmapImageRep* rep = photo();
+  if (!rep) return state.SkipWithError("bench/photos/Elephants_5640x3172.jpg is missing: run bench/fetch-photos");
+  for (auto _ : state) {
+    std::shared_ptr<const LWColorGamut> gamut = LWColorGamut::fromColorSpace(rep->colorSpace(), state.range(0));
+    if (!gamut) return state.SkipWithError("the photograph's colour space gives no gamut");
+    benchmark::DoNotOptimize(gamut.get());
+  }
+}
+BENCHMARK(BM_ColorGamut)->ArgName("model")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "LWCIEConversions.h"
 #include "LWColorSpaceMatrices.h"
 #include "LWMatrix3x3.h"
+#include "LWParallel.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ inline bool strictlyInside(const double c[3]) {
 inline bool outside(const double c[3]) {
   return !(c[0] >= 0.0 && c[1] >= 0.0 && c[2] >= 0.0 && c[0] <= 1.0 && c[1] <= 1.0 && c[2] <= 1.0);
 }
+
+// A share's hues: each hue is some 200 searches, so a share of 24 is worth a thread of its own.
+constexpr size_t kHuesPerShare = 24;
 
 // Growth in whole steps of start, then bisection down to 0.001; a bounded number of steps
 // even for a matrix that never leaves the cube.
@@ -149,18 +153,21 @@ bool LWColorGamut::buildChromaLUTsExact() {
   const bool lab = colorSpaceModel_ == kColorModelLChab;
   if (lab) LabMatrixPrecalc();
   else LuvMatrixPrecalc();
-  for (int i = 0; i < kHueSteps; ++i) {
-    const double h = LWDegreesToRadians(i * 0.5);
-    ColorRecord best{{0.0, 0.0, h, 1.0}};
-    double* row = &chromas_[size_t(i) * kLightnessSteps];
-    for (int j = 0; j < kLightnessSteps; ++j) {
-      const double L = j * 0.5;
-      const double c = lab ? LabChromaIterationForHue(h, L) : LuvChromaIterationForHue(h, L);
-      row[j] = c;
-      if (c > best.c[1]) best = ColorRecord{{L, c, h, 1.0}};
+  // Each hue's row is searched on its own: the hues are shared out among the engine's threads.
+  LWParallelFor(size_t(kHueSteps), kHuesPerShare, [this, lab](size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+      const double h = LWDegreesToRadians(double(i) * 0.5);
+      ColorRecord best{{0.0, 0.0, h, 1.0}};
+      double* row = &chromas_[i * kLightnessSteps];
+      for (int j = 0; j < kLightnessSteps; ++j) {
+        const double L = j * 0.5;
+        const double c = lab ? LabChromaIterationForHue(h, L) : LuvChromaIterationForHue(h, L);
+        row[j] = c;
+        if (c > best.c[1]) best = ColorRecord{{L, c, h, 1.0}};
+      }
+      maxChromas_[i] = best;
     }
-    maxChromas_[size_t(i)] = best;
-  }
+  });
   return true;
 }
 

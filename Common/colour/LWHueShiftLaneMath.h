@@ -1,5 +1,6 @@
 // Four doubles at a time in AVX2 lanes with the roundings of the one-colour functions: the
-// comparisons and picks, and the LCh shift's steps that work lane by lane (hue, ranges, gamut).
+// comparisons and picks, and the LCh shift's steps that work lane by lane (hue, ranges, gamut,
+// brightness, saturation, blend).
 #pragma once
 
 #if defined(__x86_64__)
@@ -11,6 +12,7 @@
 #include "LWCIEConversions.h"
 #include "LWColorGamut.h"
 #include "LWColorMath.h"
+#include "LWHueShiftRowLanes.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
@@ -214,6 +216,87 @@ inline void lchToLinearRgb(V outL, V outC, V outH, V skip, bool lab, double targ
   *r = clamp01(splat(MI[0]) * X2 + splat(MI[1]) * Y2 + splat(MI[2]) * Z2);
   *g = clamp01(splat(MI[3]) * X2 + splat(MI[4]) * Y2 + splat(MI[5]) * Z2);
   *b = clamp01(splat(MI[6]) * X2 + splat(MI[7]) * Y2 + splat(MI[8]) * Z2);
+}
+
+// The brightness step, for selection strength s and weight w: by the modifier's sign, or the
+// curve; clamped to [0, 100]. Through the identity curve and back the lightness changes only in
+// its last bits, far below what could tip a sample's rounding (the callers' rounding checks send
+// such lanes the one-colour way), so it is kept as it is.
+__attribute__((always_inline)) inline V shiftedLightness(const LWRowLanes& l, V L, V s, V w) {
+  const V zero = splat(0.0), one = splat(1.0);
+  const double m = l.briModifier;
+  V L2 = L;
+  if (m > 0.0 || m < 0.0) {
+    const V base = m > 0.0 ? stdMax(zero, one - L / splat(100.0)) : stdMax(zero, L / splat(100.0));
+    const V powered = _ZGVdN4vv_pow(base, splat(l.gamma));
+    L2 = L + splat(2.0 * 100.0 * m) * s * w * powered;
+  } else if (!l.identityCurve) {
+    const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
+    V has;
+    const V y = curveValue(l.curve, powered, &has);
+    if (any(has)) {
+      const V z = _ZGVdN4vv_pow(y, splat(1.0 / l.gamma));
+      L2 = pick(has, L + (splat(100.0) * z - L) * s * w * splat(l.lightnessFactor), L);
+    }
+  }
+  return clampLikeScalar(L2, zero, splat(100.0));
+}
+
+// The saturation step: chroma C keeps its place relative to the gamut boundary where the new hue
+// allows less (Cold: C or the boundary at the old hue, whichever is more; CmaxNew: the boundary
+// at the new hue and lightness), then moves by the modifier.
+__attribute__((always_inline)) inline V shiftedChroma(const LWRowLanes& l, V C, V Cold, V CmaxNew, V s, V w) {
+  const V zero = splat(0.0);
+  V C2 = pick(lt(CmaxNew, Cold), C * CmaxNew / Cold, C);
+  const double k = l.satModifier;
+  if (k > 0.0) {
+    if (std::isfinite(l.chromaFactor)) {
+      C2 = C2 + s * (CmaxNew - C2) * splat(k) * w * splat(l.chromaFactor);
+      C2 = clampLikeScalar(C2, zero, CmaxNew);
+    } else {
+      C2 = CmaxNew;
+    }
+  } else if (k == -1.0) {
+    C2 = zero;
+  } else if (k < 0.0) {
+    C2 = C2 + splat(k) * w * C2;
+    C2 = clampLikeScalar(C2, zero, CmaxNew);
+  }
+  return C2;
+}
+
+// The shifted colour (L2, C2 and the target hue; a grey keeps its old hue), blended for partly
+// selected lanes (LWInterpolateLCh from the start colour by weight w). inside and lowerRamp: the
+// lanes inside the hue range and on its lower ramp, for blending from the falloff's hues.
+__attribute__((always_inline)) inline void blendedShift(const LWRowLanes& l, V L, V C, V h, V a, V L2, V C2, V w, V unselected, V inside,
+                         V lowerRamp, V* outL, V* outC, V* outH, V* outA) {
+  const V zero = splat(0.0), one = splat(1.0);
+  const V newHue = pick(eq(C2, zero), h, splat(l.targetHue));
+  *outL = L2, *outC = C2, *outH = newHue, *outA = a;
+  const V partial = vand(vnot(unselected), vnot(eq(w, one)));
+  if (!any(partial)) return;
+  V startH = h;
+  if (l.blendToFalloffHues) startH = pick(inside, newHue, pick(lowerRamp, splat(l.hue[0]), splat(l.hue[3])));
+  const V t = w;
+  const V bL = L + (L2 - L) * t;
+  const V bA = a + (a - a) * t;
+  V bC, bH;
+  if (!l.preserveHue) {
+    const V xa = C * _ZGVdN4v_cos(startH), ya = C * _ZGVdN4v_sin(startH);
+    const V xb = C2 * _ZGVdN4v_cos(newHue), yb = C2 * _ZGVdN4v_sin(newHue);
+    const V x = xa + (xb - xa) * t, y = ya + (yb - ya) * t;
+    bC = _ZGVdN4vv_hypot(x, y);
+    bH = fastAtan2(y, x);
+  } else {
+    const V sum = C + C2;
+    const V first = gt(C / sum, t);
+    bC = pick(first, C - sum * t, C2 - (one - t) * sum);
+    bH = pick(first, startH, newHue);
+  }
+  *outL = pick(partial, bL, *outL);
+  *outC = pick(partial, bC, *outC);
+  *outH = pick(partial, bH, *outH);
+  *outA = pick(partial, bA, *outA);
 }
 
 }  // namespace lw_lanes

@@ -302,76 +302,13 @@ void shiftFour(const LWRowLanes& l, LWRowLanesBatch* bt, size_t i0) {
   exact = _mm256_andnot_pd(robust, exact);
   if (_mm256_movemask_pd(vor(exact, unselected)) == 0xF) return finishFour(bt, i0, exact, unselected, nullptr);
 
-  // Brightness: by the modifier's sign, or the curve. Through the identity curve and back the
-  // lightness changes only in its last bits, far below what could tip a sample's rounding (the
-  // rounding check below sends such samples the one-pixel way), so it is kept as it is.
-  const double m = l.briModifier;
-  V L2 = L;
-  if (m > 0.0 || m < 0.0) {
-    const V base = m > 0.0 ? stdMax(zero, one - L / splat(100.0)) : stdMax(zero, L / splat(100.0));
-    const V powered = _ZGVdN4vv_pow(base, splat(l.gamma));
-    L2 = L + splat(2.0 * 100.0 * m) * s * w * powered;
-  } else if (!l.identityCurve) {
-    const V powered = _ZGVdN4vv_pow(L / splat(100.0), splat(l.gamma));
-    V has;
-    const V y = curveValue(l.curve, powered, &has);
-    if (any(has)) {
-      const V z = _ZGVdN4vv_pow(y, splat(1.0 / l.gamma));
-      L2 = pick(has, L + (splat(100.0) * z - L) * s * w * splat(l.lightnessFactor), L);
-    }
-  }
-  L2 = clampLikeScalar(L2, zero, splat(100.0));
-
+  const V L2 = shiftedLightness(l, L, s, w);
   // Keep the colour's place relative to the gamut boundary where the new hue allows less chroma.
-  const V chromaHere = chromaAt(l.chromas, place, L);
-  const V Cold = stdMax(C, chromaHere);
+  const V Cold = stdMax(C, chromaAt(l.chromas, place, L));
   const V CmaxNew = l.targetFinite ? chromaAtTarget(l, L2) : zero;
-  V C2 = pick(lt(CmaxNew, Cold), C * CmaxNew / Cold, C);
-  const double k = l.satModifier;
-  if (k > 0.0) {
-    if (std::isfinite(l.chromaFactor)) {
-      C2 = C2 + s * (CmaxNew - C2) * splat(k) * w * splat(l.chromaFactor);
-      C2 = clampLikeScalar(C2, zero, CmaxNew);
-    } else {
-      C2 = CmaxNew;
-    }
-  } else if (k == -1.0) {
-    C2 = zero;
-  } else if (k < 0.0) {
-    C2 = C2 + splat(k) * w * C2;
-    C2 = clampLikeScalar(C2, zero, CmaxNew);
-  }
-  // A grey has no hue: it keeps the old one.
-  const V newHue = pick(eq(C2, zero), h, splat(l.targetHue));
-
-  // The blend of partly selected colours (LWInterpolateLCh from the start colour).
-  V outL = L2, outC = C2, outH = newHue, outA = a;
-  const V partial = vand(vnot(unselected), vnot(eq(w, one)));
-  if (any(partial)) {
-    V startH = h;
-    if (l.blendToFalloffHues)
-      startH = pick(inside, newHue, pick(lowerRamp, splat(l.hue[0]), splat(l.hue[3])));
-    const V t = w;
-    const V bL = L + (L2 - L) * t;
-    const V bA = a + (a - a) * t;
-    V bC, bH;
-    if (!l.preserveHue) {
-      const V xa = C * _ZGVdN4v_cos(startH), ya = C * _ZGVdN4v_sin(startH);
-      const V xb = C2 * _ZGVdN4v_cos(newHue), yb = C2 * _ZGVdN4v_sin(newHue);
-      const V x = xa + (xb - xa) * t, y = ya + (yb - ya) * t;
-      bC = _ZGVdN4vv_hypot(x, y);
-      bH = fastAtan2(y, x);
-    } else {
-      const V sum = C + C2;
-      const V first = gt(C / sum, t);
-      bC = pick(first, C - sum * t, C2 - (one - t) * sum);
-      bH = pick(first, startH, newHue);
-    }
-    outL = pick(partial, bL, outL);
-    outC = pick(partial, bC, outC);
-    outH = pick(partial, bH, outH);
-    outA = pick(partial, bA, outA);
-  }
+  const V C2 = shiftedChroma(l, C, Cold, CmaxNew, s, w);
+  V outL, outC, outH, outA;
+  blendedShift(l, L, C, h, a, L2, C2, w, unselected, inside, lowerRamp, &outL, &outC, &outH, &outA);
 
   V nr, ng, nb;
   lchToLinearRgb(outL, outC, outH, vor(unselected, exact), l.lab, l.targetHue, l.cosTarget, l.sinTarget, l.fromXyz,

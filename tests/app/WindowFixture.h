@@ -9,13 +9,31 @@
 #include "TintamarVC.h"
 #include "UserDefaults.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPalette>
+#include <QStyle>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+
+// The style's own palette, or a dark one, for renders a person looks at.
+inline QPalette renderPalette(bool dark) {
+  QPalette p = QApplication::style()->standardPalette();
+  if (dark) {
+    p.setColor(QPalette::Window, QColor(53, 53, 53));
+    p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Base, QColor(35, 35, 35));
+    p.setColor(QPalette::Text, Qt::white);
+    p.setColor(QPalette::Button, QColor(53, 53, 53));
+    p.setColor(QPalette::ButtonText, Qt::white);
+    p.setColor(QPalette::Mid, QColor(90, 90, 90));
+  }
+  return p;
+}
 
 struct DocumentWindows : ::testing::Test {
   QTemporaryDir dir;

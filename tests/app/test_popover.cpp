@@ -100,17 +100,7 @@ TEST_F(Popovers, TheSourceBarsButtonsOpenThemInsetWithTheArrowOnTheButton) {
 
     if (out) {
       for (bool dark : {false, true}) {
-        QPalette pal = QApplication::style()->standardPalette();
-        if (dark) {
-          pal.setColor(QPalette::Window, QColor(53, 53, 53));
-          pal.setColor(QPalette::WindowText, Qt::white);
-          pal.setColor(QPalette::Base, QColor(35, 35, 35));
-          pal.setColor(QPalette::Text, Qt::white);
-          pal.setColor(QPalette::Button, QColor(53, 53, 53));
-          pal.setColor(QPalette::ButtonText, Qt::white);
-          pal.setColor(QPalette::Mid, QColor(90, 90, 90));
-        }
-        QApplication::setPalette(pal);
+        QApplication::setPalette(renderPalette(dark));
         QCoreApplication::processEvents();
         window->grab().save(QString("%1/popover-%2-%3@%4x.png")
                                 .arg(out, b == button("Show/Hide Spectrogram") ? "spectrogram" : "swatches",

@@ -8,6 +8,7 @@
 #include "UndoManager.h"
 #include "UserDefaults.h"
 #include "WheelGuard.h"
+#include "TestBitmaps.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,12 +84,7 @@ TEST(WheelGuard, ScrollingTheWindowsPanelChangesNoSetting) {
   QStandardPaths::setTestModeEnabled(true);
   UserDefaults defaults(dir.filePath("s.ini"));
   DocumentController controller([] { return new MainWindowDoc; }, defaults);
-  BitmapImageRep::Layout l;
-  l.pixelsWide = 40;
-  l.pixelsHigh = 30;
-  l.samplesPerPixel = 3;
-  l.hasAlpha = false;
-  auto rep = BitmapImageRep::create(l, nullptr);
+  auto rep = test_bitmaps::bitmap(40, 30, 8, 3, false);
   std::memset(rep->bitmapData(), 120, size_t(rep->bytesPerRow() * 30));
   ImageEncodeOptions o;
   o.type = ImageFileType::PNG;

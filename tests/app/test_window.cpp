@@ -355,16 +355,7 @@ TEST_F(Window, RendersForAPersonToLookAt) {
   MainWindowWC* wc = doc->windowController();
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   for (bool dark : {false, true}) {
-    QPalette p = QApplication::style()->standardPalette();
-    if (dark) {
-      p.setColor(QPalette::Window, QColor(53, 53, 53));
-      p.setColor(QPalette::WindowText, Qt::white);
-      p.setColor(QPalette::Base, QColor(35, 35, 35));
-      p.setColor(QPalette::Text, Qt::white);
-      p.setColor(QPalette::Button, QColor(53, 53, 53));
-      p.setColor(QPalette::ButtonText, Qt::white);
-    }
-    QApplication::setPalette(p);
+    QApplication::setPalette(renderPalette(dark));
     wc->window()->resize(1100, 720);
     wc->window()->grab();  // lays the window out; its resize would close a pop-up
     QCoreApplication::processEvents();

@@ -119,6 +119,19 @@ inline void selectAll(HueShiftParameters* p) {
   p->briLowerFalloff = 0.0, p->briLower = 0.0, p->briUpper = 1.0, p->briUpperFalloff = 1.0;
 }
 
+// Red across hue 0 with saturation and brightness partly selected, darkened and desaturated, hue
+// kept through grey and blended from the falloff hues: every step of the lanes' blend.
+inline void selectRedAcrossZeroThroughGrey(HueShiftParameters* p) {
+  selectAll(p);
+  p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 40.0 / 360;
+  p->satLowerFalloff = 0.05, p->satLower = 0.3;
+  p->briUpper = 0.7, p->briUpperFalloff = 0.9;
+  p->targetBriModifier = -0.3;
+  p->targetSatModifier = -0.4;
+  p->preserveHue = true;
+  p->blendToFalloffHues = true;
+}
+
 inline void attachMask(HueShiftParameters* p, const std::vector<uint8_t>& mask, int64_t w, int64_t h, int64_t row) {
   p->exMaskData = mask.data();
   p->exMaskBytesPerRow = uint64_t(row);

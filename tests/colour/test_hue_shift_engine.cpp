@@ -273,16 +273,7 @@ const BatchCase kBatchCases[] = {
 // and brightness, and both ways of blending a partly selected hue, to the falloff hues or not.
 const BatchCase kEightBitCases[] = {
     {"red across 0, partial saturation and brightness, through grey to the falloff hues",
-     [](HueShiftParameters* p) {
-       selectAll(p);
-       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 40.0 / 360;
-       p->satLowerFalloff = 0.05, p->satLower = 0.3;
-       p->briUpper = 0.7, p->briUpperFalloff = 0.9;
-       p->targetBriModifier = -0.3;
-       p->targetSatModifier = -0.4;
-       p->preserveHue = true;
-       p->blendToFalloffHues = true;
-     }},
+     selectRedAcrossZeroThroughGrey},
     {"greens to blue from the falloff hues, brightened",
      [](HueShiftParameters* p) {
        selectAll(p);

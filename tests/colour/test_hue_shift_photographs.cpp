@@ -129,37 +129,38 @@ struct ToleranceCase {
   std::function<void(HueShiftParameters*)> set;
 };
 
-void selectAllOf(HueShiftParameters* p) {
-  p->hueLowerFalloff = 0.0, p->hueLower = 0.0, p->hueUpper = 1.0, p->hueUpperFalloff = 1.0;
-  p->satLowerFalloff = 0.0, p->satLower = 0.0, p->satUpper = 1.0, p->satUpperFalloff = 1.0;
-  p->briLowerFalloff = 0.0, p->briLower = 0.0, p->briUpper = 1.0, p->briUpperFalloff = 1.0;
-}
-
 const ToleranceCase kToleranceCases[] = {
-    {"whole circle, LCh(uv)", 0, [](HueShiftParameters* p) { selectAllOf(p); }},
+    {"whole circle, LCh(uv)", 0, selectAll},
     {"60-degree range with falloffs, LCh(uv)", 0,
      [](HueShiftParameters* p) {
-       selectAllOf(p);
+       selectAll(p);
        p->hueLowerFalloff = 0.0, p->hueLower = 20.0 / 360, p->hueUpper = 80.0 / 360, p->hueUpperFalloff = 100.0 / 360;
      }},
     {"red across 0, partial saturation and brightness, through grey to the falloff hues, LCh(uv)", 0,
-     [](HueShiftParameters* p) {
-       selectAllOf(p);
-       p->hueLowerFalloff = 330.0 / 360, p->hueLower = 345.0 / 360, p->hueUpper = 15.0 / 360, p->hueUpperFalloff = 40.0 / 360;
-       p->satLowerFalloff = 0.05, p->satLower = 0.3;
-       p->briUpper = 0.7, p->briUpperFalloff = 0.9;
-       p->targetBriModifier = -0.3;
-       p->targetSatModifier = -0.4;
-       p->preserveHue = true;
-       p->blendToFalloffHues = true;
-     }},
+     selectRedAcrossZeroThroughGrey},
     {"greens to blue, brightened, LCh(ab)", 1,
      [](HueShiftParameters* p) {
-       selectAllOf(p);
+       selectAll(p);
        p->hueLowerFalloff = 90.0 / 360, p->hueLower = 110.0 / 360, p->hueUpper = 170.0 / 360, p->hueUpperFalloff = 200.0 / 360;
        p->targetBriModifier = 0.25;
      }},
 };
+
+// Case k's parameters for src, a target of 0.55 with a stronger chroma; *gamut keeps their gamut
+// (null when src's colour space has none).
+HueShiftParameters parametersOf(const ToleranceCase& k, const BitmapImageRep& src,
+                                std::shared_ptr<const LWColorGamut>* gamut) {
+  *gamut = LWColorGamut::fromColorSpace(src.colorSpace(), int64_t(k.model));
+  HueShiftParameters p;
+  p.imageGamma = kGamma;
+  p.colorSpaceModel = k.model;
+  p.colorGamut = gamut->get();
+  p.targetHue = 0.55;
+  p.targetSatModifier = 0.2;
+  p.chromaFactor = 1.5;
+  k.set(&p);
+  return p;
+}
 
 // Every sample within 1 code value (of 65535) of the double-precision shift, in every case.
 TEST(HueShiftPhotographs, LanesWithinOneCodeOfOnePixelShift) {
@@ -168,16 +169,9 @@ TEST(HueShiftPhotographs, LanesWithinOneCodeOfOnePixelShift) {
   ASSERT_TRUE(src);
   for (const ToleranceCase& k : kToleranceCases) {
     SCOPED_TRACE(::testing::Message() << k.name << ", " << name);
-    const auto g = LWColorGamut::fromColorSpace(src->colorSpace(), int64_t(k.model));
+    std::shared_ptr<const LWColorGamut> g;
+    HueShiftParameters p = parametersOf(k, *src, &g);
     ASSERT_TRUE(g);
-    HueShiftParameters p;
-    p.imageGamma = kGamma;
-    p.colorSpaceModel = k.model;
-    p.colorGamut = g.get();
-    p.targetHue = 0.55;
-    p.targetSatModifier = 0.2;
-    p.chromaFactor = 1.5;
-    k.set(&p);
     const auto want = onePixelShift(src, p);
     std::shared_ptr<BitmapImageRep> got;
     workerLines([&] { got = hueShift(src, p, nullptr); });
@@ -204,16 +198,9 @@ TEST(HueShiftPhotographs, ColourRichTablePathEqualsPerPixelShift) {
   const std::shared_ptr<BitmapImageRep> src = dithered::noisyCopy(*base, 3);
   for (const ToleranceCase& k : kToleranceCases) {
     SCOPED_TRACE(::testing::Message() << k.name << ", " << name);
-    const auto g = LWColorGamut::fromColorSpace(src->colorSpace(), int64_t(k.model));
+    std::shared_ptr<const LWColorGamut> g;
+    HueShiftParameters p = parametersOf(k, *src, &g);
     ASSERT_TRUE(g);
-    HueShiftParameters p;
-    p.imageGamma = kGamma;
-    p.colorSpaceModel = k.model;
-    p.colorGamut = g.get();
-    p.targetHue = 0.55;
-    p.targetSatModifier = 0.2;
-    p.chromaFactor = 1.5;
-    k.set(&p);
     LWSetHueShiftColorTable(&p, createLChColorTableWithImageGamma(*src, kGamma, int64_t(k.model)), *src, kGamma);
     const auto want = onePixelShift8(src, p);
     std::shared_ptr<BitmapImageRep> got;
@@ -243,7 +230,7 @@ TEST(HueShiftPhotographs, EncodingByTableFollowsPow) {
     p.imageGamma = kGamma;
     p.colorGamut = g.get();
     p.targetHue = 0.55;
-    selectAllOf(&p);
+    selectAll(&p);
     LWNormalizeHueShiftParameters(&p);
     Matrix3x3 toXyz, fromXyz;
     g->copy_RGB_to_XYZ_matrix(&toXyz);

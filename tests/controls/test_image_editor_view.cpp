@@ -5,6 +5,7 @@
 #include "LWDragTypes.h"
 #include "LWFileDropView.h"
 #include "LWImageMimeData.h"
+#include "TestBitmaps.h"
 
 #include <QClipboard>
 #include <QDragEnterEvent>
@@ -212,15 +213,10 @@ TEST(ImageEditorView, ZoomStepOnALargeImageLandsOnTheRightPixelsBeforeAndAfterTh
 
 TEST(DisplayImage, LargeHalvingIsKeptOnlyWhileTheZoomUsesItAndEveryZoomStaysExact) {
   // 3400 x 2600: the first halving (2.2 megapixels) is too large to keep for later zooms.
-  BitmapImageRep::Layout l;
-  l.pixelsWide = 3400;
-  l.pixelsHigh = 2600;
-  l.samplesPerPixel = 3;
-  l.hasAlpha = false;
-  auto rep = BitmapImageRep::create(l, nullptr);
+  auto rep = test_bitmaps::bitmap(3400, 2600, 8, 3, false);
   ASSERT_TRUE(rep);
-  for (int64_t y = 0; y < l.pixelsHigh; ++y)
-    for (int64_t x = 0; x < l.pixelsWide * 3; ++x) rep->bitmapData()[y * rep->bytesPerRow() + x] = uint8_t((x * 7 + y * 3) ^ (x / 5));
+  for (int64_t y = 0; y < rep->pixelsHigh(); ++y)
+    for (int64_t x = 0; x < rep->pixelsWide() * 3; ++x) rep->bitmapData()[y * rep->bytesPerRow() + x] = uint8_t((x * 7 + y * 3) ^ (x / 5));
   // What a cache with nothing kept makes at each size.
   const auto fresh = [&](QSize size) {
     LWDisplayImageCache cache;
