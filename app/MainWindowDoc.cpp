@@ -27,9 +27,11 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSize>
 #include <QUrl>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -274,7 +276,7 @@ std::shared_ptr<BitmapImageRep> MainWindowDoc::shiftedImage() const {
   return vc ? vc->shiftedImageRep() : nullptr;
 }
 
-std::optional<QByteArray> MainWindowDoc::dataForUTI(const QString& type, DocError* error) {
+std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, DocError* error) {
   TintamarVC* vc = windowController_ ? windowController_->tintamarVC() : nullptr;
   if (!vc) return std::nullopt;
   const std::shared_ptr<BitmapImageRep> shifted = vc->shiftedImageRep();
@@ -282,7 +284,15 @@ std::optional<QByteArray> MainWindowDoc::dataForUTI(const QString& type, DocErro
     setDocError(error, formatError());
     return std::nullopt;
   }
+  const auto failed = [](DocError* e, const std::string& reason) {
+    DocError f = formatError();
+    if (!reason.empty()) f.recovery = QString::fromStdString(reason) + "\n" + f.recovery;
+    setDocError(e, f);
+  };
   std::string reason;
+  SavePlan plan;
+  // The masks are copied now, as the brush paints them in place; a result and a source are never
+  // written once made, so the worker may read them as they are.
   if (DocumentTypes::conformsTo(type, DocumentTypes::kNative)) {
     NativeDocumentPages pages;
     pages.result = shifted;
@@ -290,16 +300,46 @@ std::optional<QByteArray> MainWindowDoc::dataForUTI(const QString& type, DocErro
     pages.exMask = vc->exMaskRep();
     pages.inMask = pages.exMask ? vc->inMaskRep() : nullptr;
     pages.parameterBlock = vc->hexEncodedStringFromHueShiftParameters();
-    if (auto bytes = multiPageTIFFRepresentationWithMetadata(pages, &reason))
-      return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-  } else if (auto options = encodeOptionsForUTI(type)) {
-    if (auto bytes = encodeImage(*shifted, *options, &reason))
-      return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+    std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, &reason);
+    if (!snapshot) {
+      failed(error, reason);
+      return std::nullopt;
+    }
+    const size_t pageCount = snapshot->pageCount;
+    const std::string block = snapshot->parameterBlock;
+    plan.encode = [snapshot = std::move(*snapshot), failed](DocError* e) -> std::optional<SaveBytes> {
+      std::string why;
+      if (auto bytes = encodeNativeSnapshot(snapshot, &why)) return bytes;
+      failed(e, why);
+      return std::nullopt;
+    };
+    plan.verify = [pageCount, block](const QString& path) { return nativeDocumentFileIsWhole(path, pageCount, block); };
+    return plan;
   }
-  DocError e = formatError();
-  if (!reason.empty()) e.recovery = QString::fromStdString(reason) + "\n" + e.recovery;
-  setDocError(error, e);
-  return std::nullopt;
+  const std::optional<ImageEncodeOptions> options = encodeOptionsForUTI(type);
+  if (!options) {
+    failed(error, reason);
+    return std::nullopt;
+  }
+  plan.encode = [shifted, options = *options, failed](DocError* e) -> std::optional<SaveBytes> {
+    std::string why;
+    std::lock_guard<std::recursive_mutex> hold(shifted->mutex());
+    if (auto bytes = encodeImage(*shifted, options, &why)) return bytes;
+    failed(e, why);
+    return std::nullopt;
+  };
+  plan.verify = [type, size = QSize(int(shifted->pixelsWide()), int(shifted->pixelsHigh()))](const QString& path) {
+    return verifyWrittenFile(path, type, size);
+  };
+  return plan;
+}
+
+std::optional<QByteArray> MainWindowDoc::dataForUTI(const QString& type, DocError* error) {
+  std::optional<SavePlan> plan = planSave(type, error);
+  if (!plan) return std::nullopt;
+  std::optional<SaveBytes> bytes = plan->encode(error);
+  if (!bytes) return std::nullopt;
+  return QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
 }
 
 std::optional<QByteArray> MainWindowDoc::dataOfType(const QString& type, DocError* error) {
@@ -307,16 +347,15 @@ std::optional<QByteArray> MainWindowDoc::dataOfType(const QString& type, DocErro
   return dataForUTI(type, error);
 }
 
-bool MainWindowDoc::verifyWrittenFile(const QString& path, const QString& type) {
+bool MainWindowDoc::verifyWrittenFile(const QString& path, const QString& type, QSize expectedSize) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = f.readAll();
   if (DocumentTypes::conformsTo(type, DocumentTypes::kNative))
     return isNativeTIFFData(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
   const ImageFileResult r = readImageData(bytes.constData(), size_t(bytes.size()));
-  const auto shown = currentImageReps();
-  return r.ok() && (shown.empty() || (r.images.front()->pixelsWide() == shown.front()->pixelsWide() &&
-                                      r.images.front()->pixelsHigh() == shown.front()->pixelsHigh()));
+  return r.ok() && (expectedSize.isEmpty() || (r.images.front()->pixelsWide() == expectedSize.width() &&
+                                               r.images.front()->pixelsHigh() == expectedSize.height()));
 }
 
 // --- Drops, Copy, Paste ----------------------------------------------------------------------

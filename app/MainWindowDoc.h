@@ -8,6 +8,7 @@
 #include "MainWindowDocReading.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -51,7 +52,12 @@ class MainWindowDoc : public Document {
   // A whole header of an RGB image (imageHeaderLooksUsable).
   bool fileLooksReadable(const QString& path, const QString& type) const override;
   std::optional<QByteArray> dataOfType(const QString& type, DocError* error) override;
-  bool verifyWrittenFile(const QString& path, const QString& type) override;
+  // The shown result's pages (the native document's four) copied out for the encoder, and the
+  // parameter block; the encoding and the check work from that copy alone.
+  std::optional<SavePlan> planSave(const QString& type, DocError* error) override;
+  // Whether the written file reads back as a native document, or as an image of expectedSize
+  // (any size when it is empty). Any thread.
+  static bool verifyWrittenFile(const QString& path, const QString& type, QSize expectedSize);
   QStringList writableTypes() const override;
   QStringList exportTypes() const override;
   QString displayName() const override;

@@ -41,12 +41,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <utility>
 
 namespace {
 
@@ -102,6 +104,19 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   MainWindowDoc* doc = controller_ ? controller_->document() : nullptr;
+  // A save being written: the window closes (asking again if need be) once it has finished.
+  if (doc && doc->isSaving()) {
+    e->ignore();
+    if (!std::exchange(closeAfterSave_, true)) {
+      QPointer<MainWindow> self(this);
+      doc->whenSaved([self] {
+        if (!self) return;
+        self->closeAfterSave_ = false;
+        self->close();
+      });
+    }
+    return;
+  }
   if (doc && !doc->canClose()) {
     e->ignore();
     return;
@@ -147,6 +162,10 @@ MainWindowWC::MainWindowWC(MainWindowDoc* document) : QObject(nullptr), document
     QMessageBox::warning(window_, QCoreApplication::applicationName(), message);
   });
   connect(document_->undoManager(), &UndoManager::changed, this, &MainWindowWC::updateMenuItems);
+  connect(document_, &Document::savingChanged, this, [this](bool saving) {
+    spinner_->setHeld(saving);
+    updateMenuItems();
+  });
   connect(vc_.get(), &TintamarVC::derivedStructuresInstalled, this, &MainWindowWC::updateDerivedViews);
   // The brightness band under the pointer along the curve slider's slot (display mode 4).
   if (auto* panel = qobject_cast<TintamarPanel*>(vc_->view())) {
@@ -380,11 +399,13 @@ void MainWindowWC::buildMenus() {
 void MainWindowWC::updatePasteItem() { paste_->setEnabled(document_->canPaste()); }
 
 void MainWindowWC::updateMenuItems() {
+  // One save at a time: the commands wait while one is written.
+  const bool saving = document_->isSaving();
   const bool hasSource = vc_ && vc_->sourceRep();
-  save_->setEnabled(hasSource);
-  saveAs_->setEnabled(hasSource);
-  export_->setEnabled(hasSource);
-  revert_->setEnabled(!document_->isUntitled() && document_->isDocumentEdited());
+  save_->setEnabled(hasSource && !saving);
+  saveAs_->setEnabled(hasSource && !saving);
+  export_->setEnabled(hasSource && !saving);
+  revert_->setEnabled(!document_->isUntitled() && document_->isDocumentEdited() && !saving);
   copy_->setEnabled(document_->canCopy());
   UndoManager* u = document_->undoManager();
   undo_->setEnabled(u->canUndo());

@@ -34,7 +34,7 @@ class WindowEditorBridge;
 class LWColorSwatchListView;
 class LWLChSpectrumView;
 
-// The window: its shortcuts, and closing through the document's question.
+// The window: its shortcuts, and closing through the document's question (after a running save).
 class MainWindow : public QMainWindow, public LWDocumentWindow {
   Q_OBJECT
  public:
@@ -51,6 +51,7 @@ class MainWindow : public QMainWindow, public LWDocumentWindow {
 
  private:
   MainWindowWC* controller_;
+  bool closeAfterSave_ = false;
 };
 
 // Contract:

@@ -10,6 +10,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -49,20 +51,51 @@ std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(cons
   return encodeTIFFPages(list, o, error);
 }
 
+std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages, std::string* error) {
+  if (!pages.result || !pages.source) {
+    fail(error, "There is no shifted image to save yet.");
+    return std::nullopt;
+  }
+  NativeDocumentSnapshot snapshot;
+  snapshot.pages.result = pages.result;
+  snapshot.pages.source = pages.source;
+  snapshot.pages.parameterBlock = pages.parameterBlock;
+  for (auto [from, to] : {std::pair{&pages.exMask, &snapshot.pages.exMask}, std::pair{&pages.inMask, &snapshot.pages.inMask}}) {
+    if (!*from) break;  // an inclusion mask goes only with an exclusion mask
+    std::lock_guard<std::recursive_mutex> hold((*from)->mutex());
+    *to = (*from)->copy();
+    if (!*to) {
+      fail(error, "There is not enough memory to save the document.");
+      return std::nullopt;
+    }
+  }
+  snapshot.pageCount = 2 + (snapshot.pages.exMask ? 1 : 0) + (snapshot.pages.inMask ? 1 : 0);
+  snapshot.parameterBlock = pages.parameterBlock.toStdString();
+  return snapshot;
+}
+
+std::optional<std::vector<uint8_t>> encodeNativeSnapshot(const NativeDocumentSnapshot& snapshot, std::string* error) {
+  return multiPageTIFFRepresentationWithMetadata(snapshot.pages, error);
+}
+
+bool nativeDocumentFileIsWhole(const QString& path, size_t pageCount, const std::string& parameterBlock) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray data = file.readAll();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.constData());
+  const TIFFDirectories d = readTIFFDirectories(bytes, size_t(data.size()));
+  return d.valid && d.pageCount == pageCount && d.software == std::string(kNativeSoftware) &&
+         d.artist == parameterBlock && isNativeTIFFData(bytes, size_t(data.size()));
+}
+
 bool writeNativeDocument(const std::string& path, const NativeDocumentPages& pages, std::string* error) {
-  auto bytes = multiPageTIFFRepresentationWithMetadata(pages, error);
+  const std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, error);
+  if (!snapshot) return false;
+  auto bytes = encodeNativeSnapshot(*snapshot, error);
   if (!bytes) return false;
-  const size_t expectedPages = 2 + (pages.exMask ? 1 : 0) + (pages.exMask && pages.inMask ? 1 : 0);
-  const std::string block = pages.parameterBlock.toStdString();
   AtomicWriteOptions options;
-  options.verify = [expectedPages, block](const std::string& temporaryPath) {
-    QFile file(QString::fromStdString(temporaryPath));
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = file.readAll();
-    const TIFFDirectories d =
-        readTIFFDirectories(reinterpret_cast<const uint8_t*>(data.constData()), size_t(data.size()));
-    return d.valid && d.pageCount == expectedPages && d.software == std::string(kNativeSoftware) &&
-           d.artist == block;
+  options.verify = [pageCount = snapshot->pageCount, block = snapshot->parameterBlock](const std::string& temporary) {
+    return nativeDocumentFileIsWhole(QFile::decodeName(QByteArray::fromStdString(temporary)), pageCount, block);
   };
   const AtomicWriteResult written = writeFileAtomically(path, bytes->data(), bytes->size(), options);
   if (!written.ok) return fail(error, written.error);

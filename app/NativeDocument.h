@@ -29,6 +29,23 @@ struct NativeDocumentPages {
 std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(const NativeDocumentPages& pages,
                                                                             std::string* error = nullptr);
 
+// A save in two halves. The snapshot, on the GUI thread, copies the masks (the brush paints them
+// in place) and shares the result and the source (neither is ever written once made: a shift or
+// a reading makes a new image); encodeNativeSnapshot() then makes the file's bytes from it, on any
+// thread. Together they give what multiPageTIFFRepresentationWithMetadata gives.
+struct NativeDocumentSnapshot {
+  NativeDocumentPages pages;
+  size_t pageCount = 0;
+  std::string parameterBlock;
+};
+std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages,
+                                                             std::string* error = nullptr);
+std::optional<std::vector<uint8_t>> encodeNativeSnapshot(const NativeDocumentSnapshot& snapshot,
+                                                         std::string* error = nullptr);
+// Whether the file holds a whole native document of pageCount pages with that parameter block,
+// its Software and its Artist (the check of a written file before it replaces anything). Any thread.
+bool nativeDocumentFileIsWhole(const QString& path, size_t pageCount, const std::string& parameterBlock);
+
 // multiPageTIFFRepresentationWithMetadata, then an atomic replacement of path whose temporary
 // file must read back with its pages, its Software and its Artist before it is renamed.
 bool writeNativeDocument(const std::string& path, const NativeDocumentPages& pages, std::string* error = nullptr);

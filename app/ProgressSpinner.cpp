@@ -13,15 +13,29 @@ ProgressSpinner::ProgressSpinner(QWidget* parent) : QWidget(parent) {
 }
 
 void ProgressSpinner::startAnimation() {
-  stopAnimation();
-  show();
-  raise();
-  timer_.start();
+  asked_ = true;
+  spin(true);
 }
 
 void ProgressSpinner::stopAnimation() {
-  timer_.stop();
-  hide();
+  asked_ = false;
+  spin(held_);
+}
+
+void ProgressSpinner::setHeld(bool held) {
+  held_ = held;
+  spin(asked_ || held_);
+}
+
+void ProgressSpinner::spin(bool on) {
+  if (!on) {
+    timer_.stop();
+    hide();
+    return;
+  }
+  show();
+  raise();
+  if (!timer_.isActive()) timer_.start();
 }
 
 void ProgressSpinner::advance() {

@@ -13,6 +13,9 @@ class ProgressSpinner : public QWidget {
 
   void startAnimation();
   void stopAnimation();
+  // While held (a save runs, say) it spins whatever stopAnimation() says; releasing it stops it
+  // unless startAnimation() asked for spinning since.
+  void setHeld(bool held);
   bool isSpinning() const { return timer_.isActive(); }
   double value() const { return value_; }
   // One tick: fmod(value + 1/12, 1).
@@ -24,6 +27,10 @@ class ProgressSpinner : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
+  void spin(bool on);
+
   QTimer timer_;
   double value_ = 0;
+  bool asked_ = false;
+  bool held_ = false;
 };

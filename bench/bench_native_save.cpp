@@ -1,5 +1,6 @@
-// Saving the 17.9-megapixel photograph as a native document, step by step: encoding its four
-// pages (through the image helper and in this process), the atomic write, the check, the whole save.
+// Saving the 17.9-megapixel photograph as a native document, step by step: the GUI thread's
+// snapshot, encoding its four pages (through the image helper and in this process), the atomic
+// write, the check, the whole save.
 #include "AtomicFileWrite.h"
 #include "DecoderProcess.h"
 #include "ImageDecoder.h"
@@ -120,6 +121,11 @@ void BM_EncodeNativeThroughHelper(benchmark::State& state) {
   timed(state, [](const Photo& p) { return multiPageTIFFRepresentationWithMetadata(p.pages).has_value(); }, true);
 }
 
+// The GUI thread's share of a save: the pages copied out for the helper (the rest runs on a worker).
+void BM_SnapshotNativeDocument(benchmark::State& state) {
+  timed(state, [](const Photo& p) { return snapshotNativeDocument(p.pages).has_value(); });
+}
+
 // The encoder's own share: the same pages encoded in this process.
 void BM_EncodeNativeInProcess(benchmark::State& state) {
   timed(state, [](const Photo& p) { return encodeTIFFPagesInProcess(list(p), nativeOptions()).has_value(); });
@@ -164,6 +170,7 @@ void BM_SaveNativeDocument(benchmark::State& state) {
   BENCHMARK(f)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)               \
       ->ComputeStatistics("min", fastest)->ReportAggregatesOnly(true)
 
+NATIVE_SAVE_BENCH(BM_SnapshotNativeDocument);
 NATIVE_SAVE_BENCH(BM_EncodeNativeThroughHelper);
 NATIVE_SAVE_BENCH(BM_EncodeNativeInProcess);
 NATIVE_SAVE_BENCH(BM_WriteAtomically);

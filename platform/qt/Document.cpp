@@ -20,9 +20,12 @@ namespace {
 const QString kDomain = QStringLiteral("com.larkworks.Tintamar.ErrorDomain");
 }  // namespace
 
-Document::Document(QObject* parent) : QObject(parent), undo_(new UndoManager(this)) {
+Document::Document(QObject* parent) : QObject(parent), undo_(new UndoManager(this)), saver_(this) {
   connect(undo_->stack(), &QUndoStack::cleanChanged, this, [this] { noteEditedMaybeChanged(); });
-  connect(undo_->stack(), &QUndoStack::indexChanged, this, [this] { noteEditedMaybeChanged(); });
+  connect(undo_->stack(), &QUndoStack::indexChanged, this, [this] {
+    ++changeCount_;
+    noteEditedMaybeChanged();
+  });
 }
 
 Document::~Document() = default;
@@ -60,6 +63,7 @@ bool Document::isDocumentEdited() const {
 
 void Document::updateChangeCount(ChangeType change) {
   if (change == ChangeType::ChangeDone) {
+    ++changeCount_;
     forcedChange_ = true;
   } else {
     forcedChange_ = false;
@@ -110,39 +114,110 @@ std::optional<QByteArray> Document::dataOfType(const QString&, DocError* error) 
   return std::nullopt;
 }
 
-bool Document::verifyWrittenFile(const QString&, const QString&) { return true; }
+std::optional<Document::SavePlan> Document::planSave(const QString& type, DocError* error) {
+  std::optional<QByteArray> data = dataOfType(type, error);
+  if (!data) return std::nullopt;
+  auto bytes = std::make_shared<SaveBytes>(data->begin(), data->end());
+  SavePlan plan;
+  plan.encode = [bytes](DocError*) -> std::optional<SaveBytes> { return std::move(*bytes); };
+  return plan;
+}
 
 QStringList Document::writableTypes() const { return {DocumentTypes::kNative}; }
 QStringList Document::exportTypes() const { return writableTypes(); }
 
-bool Document::writeSafelyToPath(const QString& path, const QString& type, SaveOperation op, DocError* error) {
+bool Document::startSaveToPath(const QString& path, const QString& type, SaveOperation op, SaveFinished finished) {
+  waitForSave();
+  // The snapshot: whatever was registered so far is part of it; anything after changes the count.
+  undo_->closeEventTurnGroup();
   DocError inner;
-  const std::optional<QByteArray> data = dataOfType(type, &inner);
-  if (!data) {
+  std::optional<SavePlan> plan = planSave(type, &inner);
+  if (!plan || !plan->encode) {
     if (!inner.isSet()) inner = {kDomain, 512, tr("The document cannot be saved in the specified format."), QString()};
-    setDocError(error, inner);
+    if (finished) finished(false, inner);
     return false;
   }
+  const uint64_t token = changeCount_;
   AtomicWriteOptions options;
   options.injectFailure = faults_;
-  options.verify = [this, type](const std::string& temporary) {
-    return verifyWrittenFile(QString::fromStdString(temporary), type);
+  options.beforeRename = beforeRename_;
+  options.verify = [check = plan->verify](const std::string& temporary) {
+    return !check || check(QFile::decodeName(QByteArray::fromStdString(temporary)));
   };
-  const AtomicWriteResult r = writeFileAtomically(QFile::encodeName(path).toStdString(), data->constData(),
-                                                  size_t(data->size()), options);
-  if (!r.ok) {
-    setDocError(error, {kDomain, 512, tr("The file “%1” could not be saved.").arg(QFileInfo(path).fileName()),
-                        QString::fromStdString(r.error)});
-    return false;
-  }
-  if (op != SaveOperation::SaveTo) {
+  // Filled by the worker, read on the GUI thread once it has been joined.
+  struct Outcome {
+    bool ok = false;
+    DocError error;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  const std::string target = QFile::encodeName(path).toStdString();
+  const QString fileName = QFileInfo(path).fileName();
+  const QString couldNotSave = tr("The file “%1” could not be saved.").arg(fileName);
+  const QString cannotSaveType = tr("The document cannot be saved in the specified format.");
+  saver_.start(
+      [outcome, encode = std::move(plan->encode), options, target, couldNotSave, cannotSaveType] {
+        DocError error;
+        const std::optional<SaveBytes> bytes = encode(&error);
+        if (!bytes) {
+          outcome->error = error.isSet() ? error : DocError{kDomain, 512, cannotSaveType, QString()};
+          return;
+        }
+        const AtomicWriteResult r = writeFileAtomically(target, bytes->data(), bytes->size(), options);
+        outcome->ok = r.ok;
+        if (!r.ok) outcome->error = {kDomain, 512, couldNotSave, QString::fromStdString(r.error)};
+      },
+      [this, outcome, path, type, op, token, finished] {
+        finishSave(path, type, op, token, outcome->ok);
+        if (finished) finished(outcome->ok, outcome->error);
+        for (auto& then : std::exchange(afterSave_, {}))
+          if (then) then();
+      });
+  emit savingChanged(true);
+  return true;
+}
+
+void Document::finishSave(const QString& path, const QString& type, SaveOperation op, uint64_t token, bool ok) {
+  lastSaveOk_ = ok;
+  if (ok && op != SaveOperation::SaveTo) {
     fileType_ = type;
     displayNameOverride_.clear();
     setFilePath(path);
     emit displayNameChanged();
-    updateChangeCount(ChangeType::ChangeCleared);
+    if (changeCount_ == token && !undo_->hasOpenRegistrations()) {
+      updateChangeCount(ChangeType::ChangeCleared);
+    } else {
+      // Changed while it was written: no state of the history is the file's any more.
+      undo_->stack()->resetClean();
+      noteEditedMaybeChanged();
+    }
   }
-  return true;
+  emit savingChanged(false);
+}
+
+bool Document::writeSafelyToPath(const QString& path, const QString& type, SaveOperation op, DocError* error) {
+  DocError failure;
+  if (!startSaveToPath(path, type, op, [&failure](bool ok, const DocError& e) {
+        if (!ok) failure = e;
+      })) {
+    setDocError(error, failure);
+    return false;
+  }
+  if (waitForSave()) return true;
+  setDocError(error, failure);
+  return false;
+}
+
+bool Document::waitForSave() {
+  saver_.wait();
+  return lastSaveOk_;
+}
+
+void Document::whenSaved(std::function<void()> then) {
+  if (!isSaving()) {
+    if (then) then();
+    return;
+  }
+  afterSave_.push_back(std::move(then));
 }
 
 bool Document::revertToContentsOfFile(DocError* error) {
@@ -172,18 +247,23 @@ void Document::revertToContentsOfFileInBackground(ReadFinished finished) {
   });
 }
 
-bool Document::saveDocument() {
-  if (isUntitled() || !writableTypes().contains(fileType_)) return saveDocumentAs();
-  DocError error;
-  if (writeSafelyToPath(filePath_, fileType_, SaveOperation::Save, &error)) return true;
+void Document::reportSaveFailure(bool ok, const DocError& error) {
+  if (ok) return;
   if (DocumentController* c = controller()) c->prompter().showError(this, error);
-  return false;
+}
+
+bool Document::saveDocument() {
+  waitForSave();
+  if (isUntitled() || !writableTypes().contains(fileType_)) return saveDocumentAs();
+  return startSaveToPath(filePath_, fileType_, SaveOperation::Save,
+                         [this](bool ok, const DocError& error) { reportSaveFailure(ok, error); });
 }
 
 bool Document::saveDocumentAs() { return saveWithPanel(SaveOperation::SaveAs); }
 bool Document::saveDocumentTo() { return saveWithPanel(SaveOperation::SaveTo); }
 
 bool Document::saveWithPanel(SaveOperation op) {
+  waitForSave();
   DocumentController* c = controller();
   if (!c) return false;
   const QStringList types = op == SaveOperation::SaveTo ? exportTypes() : writableTypes();
@@ -196,19 +276,20 @@ bool Document::saveWithPanel(SaveOperation op) {
       QCoreApplication::applicationName());
   const auto choice = c->prompter().chooseSaveLocation(*this, op, start, suggested, types);
   if (!choice) return false;
-  DocError error;
-  if (!writeSafelyToPath(choice->path, choice->type, op, &error)) {
-    c->prompter().showError(this, error);
-    return false;
-  }
-  c->setLastSaveFolder(QFileInfo(choice->path).absolutePath());
-  if (op != SaveOperation::SaveTo) c->noteNewRecentDocumentPath(choice->path);
-  return true;
+  const QString path = choice->path;
+  return startSaveToPath(path, choice->type, op, [this, path, op](bool ok, const DocError& error) {
+    if (!ok) return reportSaveFailure(ok, error);
+    DocumentController* controller = this->controller();
+    if (!controller) return;
+    controller->setLastSaveFolder(QFileInfo(path).absolutePath());
+    if (op != SaveOperation::SaveTo) controller->noteNewRecentDocumentPath(path);
+  });
 }
 
 bool Document::revertDocumentToSaved() {
   DocumentController* c = controller();
   if (isUntitled() || !c) return false;
+  waitForSave();
   if (!c->prompter().confirmRevert(*this)) return false;
   // Answered at once by a reading that is not in the background.
   auto failed = std::make_shared<bool>(false);
@@ -222,11 +303,13 @@ bool Document::revertDocumentToSaved() {
 }
 
 bool Document::canClose() {
+  waitForSave();
   if (!isDocumentEdited()) return true;
   DocumentController* c = controller();
   if (!c) return false;
   switch (c->prompter().askToSaveChanges(*this)) {
-    case DocumentPrompter::SaveChangesAnswer::Save: return saveDocument();
+    // The save finishes before the document may close.
+    case DocumentPrompter::SaveChangesAnswer::Save: return saveDocument() && waitForSave();
     case DocumentPrompter::SaveChangesAnswer::DontSave: return true;
     case DocumentPrompter::SaveChangesAnswer::Cancel: break;
   }
@@ -234,6 +317,7 @@ bool Document::canClose() {
 }
 
 void Document::close() {
+  waitForSave();
   emit closed();
   if (DocumentController* c = controller()) c->forget(this);
   deleteLater();

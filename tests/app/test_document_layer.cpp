@@ -11,13 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUndoStack>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <deque>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -65,7 +69,12 @@ class TextDocument : public Document {
     setDocError(error, {"test", 512, "no such type", ""});
     return std::nullopt;
   }
-  bool verifyWrittenFile(const QString& path, const QString&) override { return !failVerify && QFileInfo(path).size() >= 0; }
+  // The check runs on the save's worker: it is given what it needs, as the application's is.
+  std::optional<SavePlan> planSave(const QString& type, DocError* error) override {
+    std::optional<SavePlan> plan = Document::planSave(type, error);
+    if (plan) plan->verify = [fail = failVerify](const QString& path) { return !fail && QFileInfo(path).size() >= 0; };
+    return plan;
+  }
   // Files named "odd…" do not look readable before they are read.
   bool fileLooksReadable(const QString& path, const QString&) const override {
     return !QFileInfo(path).fileName().startsWith("odd");
@@ -117,13 +126,14 @@ class ScriptedPrompter : public DocumentPrompter {
 class DocumentLayer : public ::testing::Test {
  protected:
   QTemporaryDir dir;
+  QTemporaryDir settingsDir;  // apart, so the documents' folder holds only what saves leave
   std::unique_ptr<UserDefaults> defaults;
   std::unique_ptr<DocumentController> controller;
   ScriptedPrompter* prompter = nullptr;
 
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    defaults = std::make_unique<UserDefaults>(dir.filePath("settings.ini"));
+    defaults = std::make_unique<UserDefaults>(settingsDir.filePath("settings.ini"));
     controller = std::make_unique<DocumentController>([] { return new TextDocument; }, *defaults);
     auto p = std::make_unique<ScriptedPrompter>();
     prompter = p.get();
@@ -133,6 +143,11 @@ class DocumentLayer : public ::testing::Test {
   TextDocument* open(const QString& name) {
     DocError e;
     return static_cast<TextDocument*>(controller->openDocument(path(name), false, &e));
+  }
+  // A save's outcome arrives through the event loop: wait for it there, then answer it.
+  static bool finished(Document* d) {
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isSaving(); }, 20000));
+    return d->waitForSave();
   }
 };
 
@@ -152,7 +167,8 @@ TEST_F(DocumentLayer, FailedSaveAtEveryStepLeavesTheOldFile) {
     doc->edit("new contents that are longer than the old ones\n");
     doc->setWriteFaultsForTesting([step](AtomicWriteStep at) { return at == step; });
     prompter->errors.clear();
-    EXPECT_FALSE(doc->saveDocument());
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_FALSE(finished(doc));
     EXPECT_EQ(readAll(path(name)), "old contents\n");
     EXPECT_EQ(entries(dir.path()), before);
     EXPECT_TRUE(doc->isDocumentEdited());
@@ -160,10 +176,120 @@ TEST_F(DocumentLayer, FailedSaveAtEveryStepLeavesTheOldFile) {
     EXPECT_EQ(prompter->errors[0].code, 512);
     EXPECT_FALSE(prompter->errors[0].recovery.isEmpty());
     doc->setWriteFaultsForTesting({});
-    EXPECT_TRUE(doc->saveDocument());
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_TRUE(finished(doc));
     EXPECT_EQ(readAll(path(name)), "new contents that are longer than the old ones\n");
     EXPECT_FALSE(doc->isDocumentEdited());
   }
+}
+
+// The snapshot is the file: whatever happens to the document once a save has started is not in
+// it, and keeps the document changed; with nothing done meanwhile the document is clean.
+TEST_F(DocumentLayer, ChangesWhileASaveIsWrittenKeepTheDocumentChanged) {
+  struct Case {
+    const char* name;
+    std::function<void(TextDocument&)> meanwhile;
+    bool waitAtOnce;  // the outcome taken before the event loop runs (an edit's group still open)
+    bool edited;
+  } cases[] = {
+      {"nothing", [](TextDocument&) {}, false, false},
+      {"nothing, waited for", [](TextDocument&) {}, true, false},
+      {"an undoable edit", [](TextDocument& d) { d.edit("typed during the save"); }, false, true},
+      {"an edit still in its event turn", [](TextDocument& d) { d.edit("typed during the save"); }, true, true},
+      {"marked changed", [](TextDocument& d) { d.updateChangeCount(Document::ChangeType::ChangeDone); }, false, true},
+      {"the saved step undone", [](TextDocument& d) { d.undoManager()->undo(); }, false, true},
+      {"undone and redone", [](TextDocument& d) {
+         d.undoManager()->undo();
+         d.undoManager()->redo();
+       }, false, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString("during%1.tiff").arg(n++);
+    writeFile(path(name), "old");
+    TextDocument* doc = open(name);
+    ASSERT_NE(doc, nullptr);
+    doc->edit("saved text");
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_TRUE(doc->isSaving());
+    c.meanwhile(*doc);
+    EXPECT_TRUE(c.waitAtOnce ? doc->waitForSave() : finished(doc));
+    EXPECT_EQ(readAll(path(name)), "saved text");
+    EXPECT_EQ(doc->isDocumentEdited(), c.edited);
+    EXPECT_TRUE(prompter->errors.empty());
+    // The next save catches up.
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_TRUE(finished(doc));
+    EXPECT_FALSE(doc->isDocumentEdited());
+    EXPECT_EQ(readAll(path(name)), doc->text);
+  }
+}
+
+// One save at a time: a second request waits for the first, so the newest text is the file's,
+// and no temporary file is left; a document deleted while it saves still finishes the file.
+TEST_F(DocumentLayer, ASecondSaveWaitsForTheFirstAndDeletingNeverCutsOneShort) {
+  writeFile(path("twice.tiff"), "old");
+  TextDocument* doc = open("twice.tiff");
+  ASSERT_NE(doc, nullptr);
+  const QStringList before = entries(dir.path());
+  std::atomic<int> renames{0};
+  doc->setBeforeRenameForTesting([&renames] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ++renames;
+  });
+  doc->edit("first");
+  ASSERT_TRUE(doc->saveDocument());
+  doc->edit("second");
+  ASSERT_TRUE(doc->saveDocument());
+  EXPECT_EQ(renames.load(), 1);  // the first was written before the second's snapshot
+  EXPECT_TRUE(finished(doc));
+  EXPECT_EQ(renames.load(), 2);
+  EXPECT_EQ(readAll(path("twice.tiff")), "second");
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_EQ(entries(dir.path()), before);
+
+  doc->edit("third");
+  ASSERT_TRUE(doc->saveDocument());
+  delete doc;  // joins the worker; its outcome goes nowhere
+  EXPECT_EQ(renames.load(), 3);
+  EXPECT_EQ(readAll(path("twice.tiff")), "third");
+  EXPECT_EQ(entries(dir.path()), before);
+  QCoreApplication::processEvents();  // a completion posted before the deletion is dropped
+}
+
+// Closing and quitting wait for a running save: a save that succeeds leaves nothing to ask; one
+// that fails is reported, and the question follows with the old file intact.
+TEST_F(DocumentLayer, CloseAndQuitWaitForARunningSave) {
+  writeFile(path("q.tiff"), "old");
+  TextDocument* doc = open("q.tiff");
+  ASSERT_NE(doc, nullptr);
+  doc->edit("new");
+  ASSERT_TRUE(doc->saveDocument());
+  bool afterwards = false;
+  doc->whenSaved([&] { afterwards = !doc->isSaving() && !doc->isDocumentEdited(); });
+  EXPECT_TRUE(doc->canClose());
+  EXPECT_TRUE(afterwards);
+  EXPECT_EQ(prompter->asked, 0);
+  EXPECT_EQ(readAll(path("q.tiff")), "new");
+
+  doc->edit("newer");
+  doc->setWriteFaultsForTesting([](AtomicWriteStep s) { return s == AtomicWriteStep::Write; });
+  ASSERT_TRUE(doc->saveDocument());
+  prompter->saveChanges = {DocumentPrompter::SaveChangesAnswer::Cancel};
+  EXPECT_FALSE(controller->closeAllDocuments());
+  ASSERT_EQ(prompter->errors.size(), 1u);
+  EXPECT_EQ(prompter->errors[0].description, "The file “q.tiff” could not be saved.");
+  EXPECT_EQ(prompter->asked, 1);
+  EXPECT_EQ(readAll(path("q.tiff")), "new");
+  EXPECT_TRUE(doc->isDocumentEdited());
+
+  // The close question's Save finishes before the document may close.
+  doc->setWriteFaultsForTesting({});
+  prompter->saveChanges = {DocumentPrompter::SaveChangesAnswer::Save};
+  EXPECT_TRUE(controller->closeAllDocuments());
+  EXPECT_EQ(readAll(path("q.tiff")), "newer");
+  EXPECT_TRUE(controller->documents().isEmpty());
 }
 
 TEST_F(DocumentLayer, FailedCheckOfTheWrittenFileLeavesTheOldFile) {
@@ -172,8 +298,10 @@ TEST_F(DocumentLayer, FailedCheckOfTheWrittenFileLeavesTheOldFile) {
   ASSERT_NE(doc, nullptr);
   doc->edit("new");
   doc->failVerify = true;
-  EXPECT_FALSE(doc->saveDocument());
+  ASSERT_TRUE(doc->saveDocument());
+  EXPECT_FALSE(finished(doc));
   EXPECT_EQ(readAll(path("a.tiff")), "old");
+  EXPECT_TRUE(doc->isDocumentEdited());
 }
 
 TEST(AtomicFileWrite, ReadOnlyFolderFailsAndLeavesTheOldFile) {
@@ -250,6 +378,7 @@ TEST_F(DocumentLayer, UntitledSaveAsTitledSaveToAndRecent) {
   EXPECT_TRUE(doc->isUntitled());
   prompter->locations.push_back(DocumentPrompter::SaveChoice{path("saved.tiff"), DocumentTypes::kNative});
   EXPECT_TRUE(doc->saveDocument());
+  EXPECT_TRUE(finished(doc));
   EXPECT_EQ(doc->filePath(), path("saved.tiff"));
   EXPECT_EQ(doc->displayName(), "saved.tiff");
   EXPECT_FALSE(doc->isDocumentEdited());
@@ -261,6 +390,7 @@ TEST_F(DocumentLayer, UntitledSaveAsTitledSaveToAndRecent) {
   doc->edit("more");
   prompter->locations.push_back(DocumentPrompter::SaveChoice{path("copy.png"), DocumentTypes::kPNG});
   EXPECT_TRUE(doc->saveDocumentTo());
+  EXPECT_TRUE(finished(doc));
   EXPECT_EQ(readAll(path("copy.png")), "png:more");
   EXPECT_EQ(doc->filePath(), path("saved.tiff"));
   EXPECT_TRUE(doc->isDocumentEdited());

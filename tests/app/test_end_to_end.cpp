@@ -6,6 +6,8 @@
 #include "DocumentPrompter.h"
 #include "DocumentTypes.h"
 #include "ImageEncoder.h"
+#include "AtomicFileWrite.h"
+#include "TIFFDirectories.h"
 #include "MainWindowDoc.h"
 #include "MainWindowWC.h"
 #include "TintamarPicking.h"
@@ -16,7 +18,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QAction>
 #include <QMimeData>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,7 +79,11 @@ class Prompter : public DocumentPrompter {
  public:
   std::deque<SaveChoice> locations;
   std::vector<DocError> errors;
-  SaveChangesAnswer askToSaveChanges(Document&) override { return SaveChangesAnswer::DontSave; }
+  int askedToSave = 0;
+  SaveChangesAnswer askToSaveChanges(Document&) override {
+    ++askedToSave;
+    return SaveChangesAnswer::DontSave;
+  }
   std::optional<SaveChoice> chooseSaveLocation(Document&, Document::SaveOperation, const QString&, const QString&,
                                                const QStringList&) override {
     if (locations.empty()) return std::nullopt;
@@ -124,11 +132,34 @@ struct Application : ::testing::Test {
     d->takeData(data);
     ASSERT_TRUE(QTest::qWaitFor([d] { return !d->isReading(); }, 20000));
   }
+  // A save is written off the GUI thread; its outcome arrives through the event loop.
+  static bool saveFinished(Document* d) {
+    EXPECT_TRUE(QTest::qWaitFor([d] { return !d->isSaving(); }, 20000));
+    return d->waitForSave();
+  }
   static void settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
   }
 };
+
+QByteArray fileContents(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+std::optional<std::string> artistOf(const QString& path) {
+  const QByteArray bytes = fileContents(path);
+  return readTIFFDirectories(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())).artist;
+}
+
+QAction* menuAction(MainWindowWC* wc, const QString& text) {
+  for (QAction* a : wc->window()->findChildren<QAction*>())
+    if (a->text() == text) return a;
+  ADD_FAILURE() << "no action " << text.toStdString();
+  static QAction none;
+  return &none;
+}
 
 QMimeData* imageData(const BitmapImageRep& rep) {
   ImageEncodeOptions o;
@@ -178,7 +209,8 @@ TEST_F(Application, OpenPickShiftPaintSaveCloseReopen) {
   const QByteArray sourcePixels = pixels(source), maskPixels = pixels(mask), resultPixels = pixels(shifted);
 
   prompter->locations.push_back({path("beach (hue-shifted).tiff"), DocumentTypes::kNative});
-  ASSERT_TRUE(doc->saveDocument()) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  ASSERT_TRUE(doc->saveDocument());
+  ASSERT_TRUE(saveFinished(doc)) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
   EXPECT_FALSE(doc->isDocumentEdited());
   EXPECT_EQ(doc->filePath(), path("beach (hue-shifted).tiff"));
   doc->close();
@@ -278,7 +310,8 @@ TEST_F(Application, DropsAndPastesWithInjectedAnswers) {
   // A native file dropped opens as its own document, read whole; this one is unchanged.
   prompter->locations.push_back({path("saved.tiff"), DocumentTypes::kNative});
   ASSERT_TRUE(ready(doc));
-  ASSERT_TRUE(doc->saveDocumentAs()) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  ASSERT_TRUE(doc->saveDocumentAs());
+  ASSERT_TRUE(saveFinished(doc)) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
   const int before = int(controller->documents().size());
   QMimeData native;
   native.setUrls({QUrl::fromLocalFile(path("saved.tiff"))});
@@ -412,6 +445,7 @@ TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
   vc->waitForCurrentResult();
   prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
   ASSERT_TRUE(doc->saveDocument());
+  ASSERT_TRUE(saveFinished(doc));
   const QByteArray saved = [&] {
     QFile f(path("beach.tiff"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -472,6 +506,113 @@ TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
   settle();
   EXPECT_TRUE(controller->documents().isEmpty());
   EXPECT_EQ(prompter->errors.size(), 1u);
+}
+
+// A save is written off the GUI thread: meanwhile the spinner turns and the save commands wait; a
+// change made meanwhile is not in the file and keeps the document changed.
+TEST_F(Application, AnEditDuringASaveIsNotInTheFileAndKeepsTheDocumentChanged) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  MainWindowDoc* doc = open(path("beach.png"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(ready(doc));
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  vc->setTargetHue(0.25);
+  vc->waitForCurrentResult();
+  ASSERT_TRUE(QTest::qWaitFor([wc] { return !wc->isSpinning(); }, 20000));
+  const std::string block = vc->hexEncodedStringFromHueShiftParameters().toStdString();
+
+  prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(doc->saveDocument());
+  EXPECT_TRUE(doc->isSaving());
+  EXPECT_TRUE(wc->isSpinning());
+  for (const char* item : {"&Save", "Save &As…", "&Export…", "Revert to Saved"})
+    EXPECT_FALSE(menuAction(wc, item)->isEnabled()) << item;
+  vc->setTargetHue(0.75);
+  ASSERT_TRUE(saveFinished(doc)) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
+  EXPECT_EQ(artistOf(path("beach.tiff")), block);
+  EXPECT_EQ(doc->filePath(), path("beach.tiff"));
+  EXPECT_TRUE(doc->isDocumentEdited());
+  EXPECT_TRUE(menuAction(wc, "&Save")->isEnabled());
+  vc->waitForCurrentResult();
+  EXPECT_TRUE(QTest::qWaitFor([wc] { return !wc->isSpinning(); }, 20000));
+
+  // Saved again with nothing done meanwhile: clean, and the file has the newer settings.
+  ASSERT_TRUE(doc->saveDocument());
+  ASSERT_TRUE(saveFinished(doc));
+  EXPECT_FALSE(doc->isDocumentEdited());
+  EXPECT_EQ(artistOf(path("beach.tiff")), vc->hexEncodedStringFromHueShiftParameters().toStdString());
+}
+
+// Closing the window while its save is written: the window stays until the save has finished,
+// then closes without a question, and the file is whole.
+TEST_F(Application, ClosingDuringASaveWaitsAndTheFileIsWhole) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  MainWindowDoc* doc = open(path("beach.png"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(ready(doc));
+  MainWindowWC* wc = doc->windowController();
+  TintamarVC* vc = wc->tintamarVC();
+  vc->setTargetHue(0.4);
+  vc->waitForCurrentResult();
+  const QByteArray sourcePixels = pixels(vc->sourceRep());
+  const std::string block = vc->hexEncodedStringFromHueShiftParameters().toStdString();
+
+  prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(doc->saveDocument());
+  QPointer<MainWindowDoc> alive(doc);
+  QPointer<MainWindow> window(wc->window());
+  window->close();
+  window->close();  // twice: still one close once the save is done
+  EXPECT_TRUE(alive);
+  EXPECT_TRUE(window && window->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    settle();
+    return !alive;
+  }, 20000));
+  EXPECT_EQ(prompter->askedToSave, 0);
+  EXPECT_TRUE(prompter->errors.empty());
+  EXPECT_TRUE(controller->documents().isEmpty());
+
+  MainWindowDoc* again = open(path("beach.tiff"));
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(ready(again));
+  EXPECT_EQ(pixels(again->windowController()->tintamarVC()->sourceRep()), sourcePixels);
+  EXPECT_EQ(artistOf(path("beach.tiff")), block);
+}
+
+// A save that fails at any step of its write, on the worker: the old file byte for byte, no
+// temporary file beside it, the document still changed, and the user told in the same words.
+TEST_F(Application, AFailedSaveLeavesTheOldFileAndTheDocumentChanged) {
+  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+  MainWindowDoc* doc = open(path("beach.png"));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(ready(doc));
+  TintamarVC* vc = doc->windowController()->tintamarVC();
+  vc->waitForCurrentResult();
+  prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
+  ASSERT_TRUE(doc->saveDocument());
+  ASSERT_TRUE(saveFinished(doc));
+  const QByteArray old = fileContents(path("beach.tiff"));
+  const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+  double hue = 0.1;
+  for (AtomicWriteStep step : {AtomicWriteStep::CreateTemporary, AtomicWriteStep::Write, AtomicWriteStep::Flush,
+                               AtomicWriteStep::ReadBack, AtomicWriteStep::Verify, AtomicWriteStep::Rename}) {
+    SCOPED_TRACE(atomicWriteStepName(step));
+    vc->setTargetHue(hue += 0.1);
+    vc->waitForCurrentResult();
+    doc->setWriteFaultsForTesting([step](AtomicWriteStep at) { return at == step; });
+    prompter->errors.clear();
+    ASSERT_TRUE(doc->saveDocument());
+    EXPECT_FALSE(saveFinished(doc));
+    EXPECT_EQ(fileContents(path("beach.tiff")), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_TRUE(doc->isDocumentEdited());
+    ASSERT_EQ(prompter->errors.size(), 1u);
+    EXPECT_EQ(prompter->errors[0].code, 512);
+    EXPECT_EQ(prompter->errors[0].description, "The file “beach.tiff” could not be saved.");
+  }
+  doc->setWriteFaultsForTesting({});
 }
 
 TEST_F(Application, NewestDropWinsAndUnreadableDataSaysWhy) {

@@ -123,6 +123,57 @@ TEST(NativeDocument, RoundTripsOfTwoThreeAndFourPages) {
   }
 }
 
+// A save's snapshot is what gets written: the brush painting both masks and the window letting
+// go of every page, after the snapshot and before the encoding, change nothing in the file; and
+// the check of a written file wants every page, the Software and the same block.
+TEST(NativeDocument, TheSnapshotIsWrittenWhateverHappensToThePagesAfterIt) {
+  QTemporaryDir dir;
+  NativeDocumentPages pages;
+  pages.result = pattern(29, 11, 8, 3, false);
+  pages.source = pattern(29, 11, 8, 3, false);
+  pages.source->bitmapData()[0] ^= 0x5A;
+  pages.exMask = mask(29, 11);
+  pages.inMask = mask(29, 11);
+  pages.parameterBlock = parameterBlockFromSettings(TintamarSettings{});
+  const auto source = pages.source->copy(), exMask = pages.exMask->copy(), inMask = pages.inMask->copy();
+  std::string error;
+  std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, &error);
+  ASSERT_TRUE(snapshot) << error;
+  EXPECT_EQ(snapshot->pageCount, 4u);
+  std::memset(pages.exMask->bitmapData(), 0xFF, size_t(pages.exMask->totalBytes()));
+  std::memset(pages.inMask->bitmapData(), 0, size_t(pages.inMask->totalBytes()));
+  pages = {};
+
+  const auto bytes = encodeNativeSnapshot(*snapshot, &error);
+  ASSERT_TRUE(bytes) << error;
+  const NativeReadResult r = imageRepsWithTIFFData(bytes->data(), bytes->size());
+  ASSERT_EQ(r.imageReps.size(), 3u) << r.error;
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[0], *source));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[1], *exMask));
+  EXPECT_TRUE(test_bitmaps::samePixelBytes(*r.imageReps[2], *inMask));
+
+  const QString path = dir.filePath("written.tiff");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+  }
+  struct Check {
+    const char* what;
+    size_t pages;
+    std::string block;
+    bool whole;
+  } checks[] = {
+      {"as written", 4, snapshot->parameterBlock, true},
+      {"a page short", 3, snapshot->parameterBlock, false},
+      {"another block", 4, snapshot->parameterBlock + "0", false},
+  };
+  for (const Check& c : checks) EXPECT_EQ(nativeDocumentFileIsWhole(path, c.pages, c.block), c.whole) << c.what;
+  QFile f(path);
+  ASSERT_TRUE(f.resize(qint64(bytes->size() / 2)));
+  EXPECT_FALSE(nativeDocumentFileIsWhole(path, 4, snapshot->parameterBlock)) << "cut in half";
+}
+
 TEST(NativeDocument, AnInclusionMaskWithoutAnExclusionMaskIsNotWritten) {
   NativeDocumentPages pages;
   pages.result = pattern(4, 4, 8, 3, false);
