@@ -98,7 +98,10 @@ void AppDelegate::openHomeURL() {
 }
 
 void AppDelegate::quit() {
-  if (documents_->closeAllDocuments()) QApplication::quit();
+  // Saves being written finish first, the windows responsive meanwhile; then the usual questions.
+  documents_->whenNoSaveRuns([this] {
+    if (documents_->closeAllDocuments()) QApplication::quit();
+  });
 }
 
 void AppDelegate::addApplicationItemsToFileMenu(QMenu* file, QWidget* window) {

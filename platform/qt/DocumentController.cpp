@@ -255,3 +255,26 @@ bool DocumentController::closeAllDocuments() {
   for (Document* d : documents()) d->close();
   return true;
 }
+
+void DocumentController::whenNoSaveRuns(std::function<void()> then) {
+  afterSaves_ = std::move(then);
+  if (!waitingForSaves_) runWhenNoSaveRuns();
+}
+
+void DocumentController::runWhenNoSaveRuns() {
+  for (Document* d : documents()) {
+    if (!d->isSaving()) continue;
+    waitingForSaves_ = true;
+    // Once that one has finished, look again: another may have started meanwhile.
+    QPointer<DocumentController> self(this);
+    d->whenSaved([self] {
+      if (self) QMetaObject::invokeMethod(self, &DocumentController::runWhenNoSaveRuns, Qt::QueuedConnection);
+    });
+    // A document deleted while it saves drops its callbacks: look again then too.
+    connect(d, &QObject::destroyed, this, &DocumentController::runWhenNoSaveRuns,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    return;
+  }
+  waitingForSaves_ = false;
+  if (auto then = std::exchange(afterSaves_, nullptr)) then();
+}

@@ -65,9 +65,14 @@ class DocumentController : public QObject {
   QString lastSaveFolder() const;
   void setLastSaveFolder(const QString& folder);
 
+  // Both wait for any save being written (a changed document is asked about once its save has
+  // finished, so only if it failed or changed meanwhile).
   bool reviewUnsavedDocuments();
   // reviewUnsavedDocuments(), then closes every document; false when the user cancelled.
   bool closeAllDocuments();
+  // Runs then once no document's save is being written, at once when none is, with the event
+  // loop running meanwhile (quitting does so). A call while one waits replaces its then.
+  void whenNoSaveRuns(std::function<void()> then);
 
  signals:
   void documentAdded(Document* document);
@@ -84,6 +89,10 @@ class DocumentController : public QObject {
   Factory factory_;
   UserDefaults& defaults_;
   std::unique_ptr<DocumentPrompter> prompter_;
+  void runWhenNoSaveRuns();
+
   QList<QPointer<Document>> documents_;
   int untitledCount_ = 0;
+  std::function<void()> afterSaves_;
+  bool waitingForSaves_ = false;
 };

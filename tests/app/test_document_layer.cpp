@@ -292,6 +292,37 @@ TEST_F(DocumentLayer, CloseAndQuitWaitForARunningSave) {
   EXPECT_TRUE(controller->documents().isEmpty());
 }
 
+// Quitting waits for every save being written with the event loop running, however many there
+// are and whenever each ends; with none running it goes on at once.
+TEST_F(DocumentLayer, QuittingWaitsForEverySaveBeingWritten) {
+  bool quit = false;
+  controller->whenNoSaveRuns([&] { quit = true; });
+  EXPECT_TRUE(quit);
+
+  writeFile(path("slow.tiff"), "old");
+  writeFile(path("fast.tiff"), "old");
+  TextDocument* slow = open("slow.tiff");
+  TextDocument* fast = open("fast.tiff");
+  ASSERT_TRUE(slow && fast);
+  slow->setBeforeRenameForTesting([] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
+  slow->edit("slow");
+  fast->edit("fast");
+  ASSERT_TRUE(fast->saveDocument());
+  ASSERT_TRUE(slow->saveDocument());
+  quit = false;
+  int calls = 0;
+  controller->whenNoSaveRuns([&] { ++calls; });
+  controller->whenNoSaveRuns([&] { quit = true; });  // a second quit replaces the first
+  EXPECT_FALSE(quit);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 20000));
+  EXPECT_EQ(calls, 0);
+  EXPECT_FALSE(slow->isSaving() || fast->isSaving());
+  EXPECT_EQ(readAll(path("slow.tiff")), "slow");
+  EXPECT_EQ(readAll(path("fast.tiff")), "fast");
+  EXPECT_TRUE(controller->closeAllDocuments());
+  EXPECT_EQ(prompter->asked, 0);
+}
+
 TEST_F(DocumentLayer, FailedCheckOfTheWrittenFileLeavesTheOldFile) {
   writeFile(path("a.tiff"), "old");
   TextDocument* doc = open("a.tiff");
