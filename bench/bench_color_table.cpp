@@ -1,6 +1,7 @@
 // Building the colour table and spectrum of a 17.9-megapixel photograph, of a colour-rich
 // version of it and of a true 16-bit one, against one memcpy of the same 8-bit pixel buffer
-// measured in the same run; and the gamut built beside them.
+// measured in the same run; and the gamut built beside them, alone, and with the table at once or
+// in turn.
 #include "BitmapImageRep+ColorTable.h"
 #include "ImageFile.h"
 #include "LWColorGamut.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,6 +151,37 @@ void BM_ColorGamut(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColorGamut)->ArgName("model")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The table, spectrum and gamut of a new photograph, as a window has them built: started at once
+// on two threads (at_once:1), or the gamut first and then the table (at_once:0), as the window's
+// builders take turns; the time until all are built. "x_memcpy" as for the table alone.
+void BM_ColorTableAndGamut(benchmark::State& state) {
+  const BitmapImageRep* rep = photo();
+  if (!rep) return state.SkipWithError("bench/photos/Elephants_5640x3172.jpg is missing: run bench/fetch-photos");
+  const int64_t model = state.range(0);
+  const bool atOnce = state.range(1) != 0;
+  const double reference = memcpySeconds();
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    std::shared_ptr<const LWColorGamut> gamut;
+    auto buildGamut = [&] { gamut = LWColorGamut::fromColorSpace(rep->colorSpace(), model); };
+    std::thread beside;
+    if (atOnce) beside = std::thread(buildGamut);
+    else buildGamut();
+    LChColorTable table = createLChColorTableWithImageGamma(*rep, 1 / 2.2, model);
+    LChSpectrum spectrum = createLChSpectrumFromLChColorTable(table);
+    if (beside.joinable()) beside.join();
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!table.built() || !spectrum.bands || !gamut) return state.SkipWithError("the table or the gamut failed");
+  }
+  state.counters["x_memcpy"] = total / double(state.iterations()) / reference;
+}
+BENCHMARK(BM_ColorTableAndGamut)
+    ->ArgNames({"model", "at_once"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
