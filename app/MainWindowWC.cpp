@@ -48,6 +48,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -104,25 +106,36 @@ void MainWindow::keyPressEvent(QKeyEvent* e) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   MainWindowDoc* doc = controller_ ? controller_->document() : nullptr;
-  // A save being written: the window closes (asking again if need be) once it has finished.
-  if (doc && doc->isSaving()) {
-    e->ignore();
-    if (!std::exchange(closeAfterSave_, true)) {
-      QPointer<MainWindow> self(this);
-      doc->whenSaved([self] {
-        if (!self) return;
-        self->closeAfterSave_ = false;
-        self->close();
-      });
+  if (!doc || std::exchange(mayClose_, false)) {
+    e->accept();
+    if (doc) doc->close();
+    return;
+  }
+  e->ignore();
+  if (deciding_) return;
+  deciding_ = true;
+  // A running save, or the question's Save, finishes with the window responsive; the window
+  // closes once the document says it may. A decision made at once closes it within this event.
+  auto now = std::make_shared<std::optional<bool>>();
+  auto inside = std::make_shared<bool>(true);
+  QPointer<MainWindow> self(this);
+  doc->canCloseAsync([self, now, inside](bool mayClose) {
+    if (*inside) {
+      *now = mayClose;
+      return;
     }
-    return;
-  }
-  if (doc && !doc->canClose()) {
-    e->ignore();
-    return;
-  }
+    if (!self) return;
+    self->deciding_ = false;
+    if (!mayClose) return;
+    self->mayClose_ = true;
+    self->close();
+  });
+  *inside = false;
+  if (!now->has_value()) return;
+  deciding_ = false;
+  if (!**now) return;
   e->accept();
-  if (doc) doc->close();
+  doc->close();
 }
 
 // --- MainWindowWC ----------------------------------------------------------------------------

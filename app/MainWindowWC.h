@@ -51,7 +51,8 @@ class MainWindow : public QMainWindow, public LWDocumentWindow {
 
  private:
   MainWindowWC* controller_;
-  bool closeAfterSave_ = false;
+  bool deciding_ = false;  // the document is deciding whether the window may close
+  bool mayClose_ = false;  // it has decided so: the next close goes through
 };
 
 // Contract:

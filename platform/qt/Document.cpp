@@ -316,6 +316,32 @@ bool Document::canClose() {
   return false;
 }
 
+void Document::canCloseAsync(std::function<void(bool mayClose)> decided) {
+  if (!decided) return;
+  if (isSaving()) {
+    // Asked afresh once it has finished: a save that succeeded leaves nothing to ask.
+    QPointer<Document> self(this);
+    whenSaved([self, decided] {
+      if (self) QMetaObject::invokeMethod(self, [self, decided] {
+        if (self) self->canCloseAsync(decided);
+      }, Qt::QueuedConnection);
+    });
+    return;
+  }
+  if (!isDocumentEdited()) return decided(true);
+  DocumentController* c = controller();
+  if (!c) return decided(false);
+  switch (c->prompter().askToSaveChanges(*this)) {
+    case DocumentPrompter::SaveChangesAnswer::Save:
+      if (!saveDocument()) return decided(false);
+      whenSaved([this, decided] { decided(lastSaveOk_ && !isDocumentEdited()); });
+      return;
+    case DocumentPrompter::SaveChangesAnswer::DontSave: return decided(true);
+    case DocumentPrompter::SaveChangesAnswer::Cancel: break;
+  }
+  decided(false);
+}
+
 void Document::close() {
   waitForSave();
   emit closed();

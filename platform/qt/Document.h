@@ -126,6 +126,11 @@ class Document : public QObject {
   // Waits for a running save, then asks to save when edited: true when the document may close
   // (saved, its save finished, or changes discarded).
   bool canClose();
+  // The same without holding up the GUI thread: decided(mayClose) runs once a running save has
+  // finished and the question is answered, and after a Save once that save has finished (true
+  // only when it succeeded and nothing changed meanwhile). It may run before this returns; not
+  // at all if the document is deleted first.
+  void canCloseAsync(std::function<void(bool mayClose)> decided);
   // Closes without asking, once a running save has finished: the controller forgets the
   // document, which is deleted later.
   void close();

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <deque>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -290,6 +291,61 @@ TEST_F(DocumentLayer, CloseAndQuitWaitForARunningSave) {
   EXPECT_TRUE(controller->closeAllDocuments());
   EXPECT_EQ(readAll(path("q.tiff")), "newer");
   EXPECT_TRUE(controller->documents().isEmpty());
+}
+
+// The window's close question decides without holding up the GUI thread: at once when nothing
+// is written, else once the save (running, or the answer's) has finished.
+TEST_F(DocumentLayer, TheCloseQuestionWaitsForSavesWithoutBlocking) {
+  using Answer = DocumentPrompter::SaveChangesAnswer;
+  struct Case {
+    const char* name;
+    bool edited;
+    std::optional<Answer> answer;
+    bool savingBefore;  // a save already running when the window is closed
+    bool failing;
+    std::optional<bool> atOnce;  // decided before canCloseAsync returns
+    bool mayClose;
+    QByteArray file;
+  } cases[] = {
+      {"clean", false, std::nullopt, false, false, true, true, "old"},
+      {"don't save", true, Answer::DontSave, false, false, true, true, "old"},
+      {"cancel", true, Answer::Cancel, false, false, false, false, "old"},
+      {"save", true, Answer::Save, false, false, std::nullopt, true, "new"},
+      {"save that fails", true, Answer::Save, false, true, std::nullopt, false, "old"},
+      {"while a save runs", true, std::nullopt, true, false, std::nullopt, true, "new"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString("close%1.tiff").arg(n++);
+    writeFile(path(name), "old");
+    TextDocument* doc = open(name);
+    ASSERT_NE(doc, nullptr);
+    if (c.edited) doc->edit("new");
+    doc->setWriteFaultsForTesting([&c](AtomicWriteStep s) { return c.failing && s == AtomicWriteStep::Rename; });
+    if (c.savingBefore) {
+      ASSERT_TRUE(doc->saveDocument());
+    }
+    prompter->asked = 0;
+    prompter->errors.clear();
+    prompter->saveChanges.clear();
+    if (c.answer) prompter->saveChanges.push_back(*c.answer);
+    std::optional<bool> decided;
+    doc->canCloseAsync([&decided](bool mayClose) { decided = mayClose; });
+    if (c.atOnce) {
+      EXPECT_EQ(decided, c.atOnce);
+    } else {
+      EXPECT_FALSE(decided.has_value());
+      EXPECT_TRUE(doc->isSaving());
+      EXPECT_TRUE(QTest::qWaitFor([&decided] { return decided.has_value(); }, 20000));
+    }
+    EXPECT_EQ(decided, std::optional<bool>(c.mayClose));
+    EXPECT_EQ(prompter->asked, c.answer ? 1 : 0);
+    EXPECT_EQ(prompter->errors.size(), c.failing ? 1u : 0u);
+    EXPECT_EQ(readAll(path(name)), c.file);
+    doc->setWriteFaultsForTesting({});
+    doc->close();
+  }
 }
 
 // Quitting waits for every save being written with the event loop running, however many there

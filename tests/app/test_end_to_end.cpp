@@ -80,9 +80,10 @@ class Prompter : public DocumentPrompter {
   std::deque<SaveChoice> locations;
   std::vector<DocError> errors;
   int askedToSave = 0;
+  SaveChangesAnswer answer = SaveChangesAnswer::DontSave;
   SaveChangesAnswer askToSaveChanges(Document&) override {
     ++askedToSave;
-    return SaveChangesAnswer::DontSave;
+    return answer;
   }
   std::optional<SaveChoice> chooseSaveLocation(Document&, Document::SaveOperation, const QString&, const QString&,
                                                const QStringList&) override {
@@ -529,6 +530,9 @@ TEST_F(Application, AnEditDuringASaveIsNotInTheFileAndKeepsTheDocumentChanged) {
   for (const char* item : {"&Save", "Save &As…", "&Export…", "Revert to Saved"})
     EXPECT_FALSE(menuAction(wc, item)->isEnabled()) << item;
   vc->setTargetHue(0.75);
+  vc->waitForCurrentResult();  // its result is shown; the spinner keeps turning for the save
+  EXPECT_TRUE(doc->isSaving());
+  EXPECT_TRUE(wc->isSpinning());
   ASSERT_TRUE(saveFinished(doc)) << (prompter->errors.empty() ? "" : prompter->errors[0].recovery.toStdString());
   EXPECT_EQ(artistOf(path("beach.tiff")), block);
   EXPECT_EQ(doc->filePath(), path("beach.tiff"));
@@ -579,6 +583,27 @@ TEST_F(Application, ClosingDuringASaveWaitsAndTheFileIsWhole) {
   ASSERT_TRUE(ready(again));
   EXPECT_EQ(pixels(again->windowController()->tintamarVC()->sourceRep()), sourcePixels);
   EXPECT_EQ(artistOf(path("beach.tiff")), block);
+
+  // Closed with changes, answered Save: the window stays, responsive, until that save has finished.
+  TintamarVC* vc2 = again->windowController()->tintamarVC();
+  vc2->setTargetHue(0.8);
+  vc2->waitForCurrentResult();
+  ASSERT_TRUE(again->isDocumentEdited());
+  const std::string newer = vc2->hexEncodedStringFromHueShiftParameters().toStdString();
+  prompter->answer = Prompter::SaveChangesAnswer::Save;
+  QPointer<MainWindowDoc> stillOpen(again);
+  QPointer<MainWindow> window2(again->windowController()->window());
+  window2->close();
+  EXPECT_EQ(prompter->askedToSave, 1);
+  EXPECT_TRUE(again->isSaving());
+  EXPECT_TRUE(window2 && window2->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    settle();
+    return !stillOpen;
+  }, 20000));
+  EXPECT_EQ(prompter->askedToSave, 1);
+  EXPECT_TRUE(prompter->errors.empty());
+  EXPECT_EQ(artistOf(path("beach.tiff")), newer);
 }
 
 // A save that fails at any step of its write, on the worker: the old file byte for byte, no
