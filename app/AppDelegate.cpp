@@ -98,9 +98,9 @@ void AppDelegate::openHomeURL() {
 }
 
 void AppDelegate::quit() {
-  // Saves being written finish first, the windows responsive meanwhile; then the usual questions.
-  documents_->whenNoSaveRuns([this] {
-    if (documents_->closeAllDocuments()) QApplication::quit();
+  // Saves being written, and those the questions start, finish with the windows responsive.
+  documents_->closeAllDocumentsAsync([](bool closed) {
+    if (closed) QApplication::quit();
   });
 }
 

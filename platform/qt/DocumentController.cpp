@@ -256,25 +256,42 @@ bool DocumentController::closeAllDocuments() {
   return true;
 }
 
-void DocumentController::whenNoSaveRuns(std::function<void()> then) {
-  afterSaves_ = std::move(then);
-  if (!waitingForSaves_) runWhenNoSaveRuns();
+struct DocumentController::Review {
+  QList<QPointer<Document>> left;
+  std::function<void(bool)> finished;
+  QMetaObject::Connection gone;  // the document being decided about going first
+};
+
+void DocumentController::closeAllDocumentsAsync(std::function<void(bool closed)> finished) {
+  if (std::exchange(reviewing_, true)) return;
+  auto review = std::make_shared<Review>();
+  for (Document* d : documents()) review->left.push_back(d);
+  review->finished = std::move(finished);
+  reviewNext(review);
 }
 
-void DocumentController::runWhenNoSaveRuns() {
-  for (Document* d : documents()) {
-    if (!d->isSaving()) continue;
-    waitingForSaves_ = true;
-    // Once that one has finished, look again: another may have started meanwhile.
-    QPointer<DocumentController> self(this);
-    d->whenSaved([self] {
-      if (self) QMetaObject::invokeMethod(self, &DocumentController::runWhenNoSaveRuns, Qt::QueuedConnection);
-    });
-    // A document deleted while it saves drops its callbacks: look again then too.
-    connect(d, &QObject::destroyed, this, &DocumentController::runWhenNoSaveRuns,
-            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+void DocumentController::reviewNext(const std::shared_ptr<Review>& review) {
+  disconnect(review->gone);
+  while (!review->left.isEmpty()) {
+    const QPointer<Document> d = review->left.takeFirst();
+    if (!d) continue;
+    if (d->isDocumentEdited()) d->showWindows();
+    auto settled = std::make_shared<bool>(false);
+    auto next = [this, review, settled](bool mayClose) {
+      if (std::exchange(*settled, true)) return;
+      if (mayClose) reviewNext(review);
+      else endReview(review, false);
+    };
+    review->gone = connect(d, &QObject::destroyed, this, [next] { next(true); });
+    d->canCloseAsync(next);
     return;
   }
-  waitingForSaves_ = false;
-  if (auto then = std::exchange(afterSaves_, nullptr)) then();
+  for (Document* d : documents()) d->close();
+  endReview(review, true);
+}
+
+void DocumentController::endReview(const std::shared_ptr<Review>& review, bool closed) {
+  disconnect(review->gone);
+  reviewing_ = false;
+  if (auto finished = std::exchange(review->finished, nullptr)) finished(closed);
 }

@@ -70,9 +70,12 @@ class DocumentController : public QObject {
   bool reviewUnsavedDocuments();
   // reviewUnsavedDocuments(), then closes every document; false when the user cancelled.
   bool closeAllDocuments();
-  // Runs then once no document's save is being written, at once when none is, with the event
-  // loop running meanwhile (quitting does so). A call while one waits replaces its then.
-  void whenNoSaveRuns(std::function<void()> then);
+  // closeAllDocuments() without holding up the GUI thread (quitting): each document in turn
+  // through Document::canCloseAsync(), so running saves and those the questions start finish with
+  // the event loop running; then every document closes and finished(true) runs, or, at a Cancel
+  // or a failed save, nothing closes and finished(false) runs. A document deleted meanwhile counts
+  // as closed. A call while a review runs does nothing. finished may run before this returns.
+  void closeAllDocumentsAsync(std::function<void(bool closed)> finished);
 
  signals:
   void documentAdded(Document* document);
@@ -89,10 +92,11 @@ class DocumentController : public QObject {
   Factory factory_;
   UserDefaults& defaults_;
   std::unique_ptr<DocumentPrompter> prompter_;
-  void runWhenNoSaveRuns();
+  struct Review;
+  void reviewNext(const std::shared_ptr<Review>& review);
+  void endReview(const std::shared_ptr<Review>& review, bool closed);
 
   QList<QPointer<Document>> documents_;
   int untitledCount_ = 0;
-  std::function<void()> afterSaves_;
-  bool waitingForSaves_ = false;
+  bool reviewing_ = false;
 };

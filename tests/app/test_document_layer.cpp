@@ -348,35 +348,55 @@ TEST_F(DocumentLayer, TheCloseQuestionWaitsForSavesWithoutBlocking) {
   }
 }
 
-// Quitting waits for every save being written with the event loop running, however many there
-// are and whenever each ends; with none running it goes on at once.
-TEST_F(DocumentLayer, QuittingWaitsForEverySaveBeingWritten) {
-  bool quit = false;
-  controller->whenNoSaveRuns([&] { quit = true; });
-  EXPECT_TRUE(quit);
+// Quitting decides without holding up the GUI thread: every save being written, and the one a
+// question's Save starts, finishes first; a Cancel closes nothing; a second quit meanwhile does
+// nothing; a document closed while it is waited for counts as closed.
+TEST_F(DocumentLayer, QuittingWaitsForEverySaveWithoutBlocking) {
+  std::optional<bool> closed;
+  controller->closeAllDocumentsAsync([&](bool c) { closed = c; });
+  EXPECT_EQ(closed, true);  // nothing open: at once
 
-  writeFile(path("slow.tiff"), "old");
-  writeFile(path("fast.tiff"), "old");
+  for (const char* name : {"slow.tiff", "fast.tiff", "asked.tiff"}) writeFile(path(name), "old");
   TextDocument* slow = open("slow.tiff");
   TextDocument* fast = open("fast.tiff");
-  ASSERT_TRUE(slow && fast);
+  TextDocument* asked = open("asked.tiff");
+  ASSERT_TRUE(slow && fast && asked);
   slow->setBeforeRenameForTesting([] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
-  slow->edit("slow");
-  fast->edit("fast");
-  ASSERT_TRUE(fast->saveDocument());
+  for (TextDocument* d : {slow, fast, asked}) d->edit(QFileInfo(d->filePath()).baseName().toUtf8());
+
+  // Cancelled at the question: nothing closes, the saves already started still finish.
   ASSERT_TRUE(slow->saveDocument());
-  quit = false;
-  int calls = 0;
-  controller->whenNoSaveRuns([&] { ++calls; });
-  controller->whenNoSaveRuns([&] { quit = true; });  // a second quit replaces the first
-  EXPECT_FALSE(quit);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 20000));
-  EXPECT_EQ(calls, 0);
-  EXPECT_FALSE(slow->isSaving() || fast->isSaving());
+  prompter->saveChanges = {DocumentPrompter::SaveChangesAnswer::Save, DocumentPrompter::SaveChangesAnswer::Cancel};
+  closed.reset();
+  controller->closeAllDocumentsAsync([&](bool c) { closed = c; });
+  EXPECT_FALSE(closed.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.has_value(); }, 20000));
+  EXPECT_EQ(closed, false);
+  EXPECT_EQ(controller->documents().size(), 3);
   EXPECT_EQ(readAll(path("slow.tiff")), "slow");
-  EXPECT_EQ(readAll(path("fast.tiff")), "fast");
-  EXPECT_TRUE(controller->closeAllDocuments());
-  EXPECT_EQ(prompter->asked, 0);
+  EXPECT_EQ(readAll(path("fast.tiff")), "fast");  // answered Save
+  EXPECT_EQ(readAll(path("asked.tiff")), "old");  // answered Cancel
+  EXPECT_EQ(prompter->asked, 2);
+
+  // One deleted while its save is waited for, one clean and one answered Save: all close.
+  prompter->asked = 0;
+  prompter->saveChanges = {DocumentPrompter::SaveChangesAnswer::Save};
+  slow->edit("slower");
+  ASSERT_TRUE(slow->saveDocument());
+  closed.reset();
+  int second = 0;
+  controller->closeAllDocumentsAsync([&](bool c) { closed = c; });
+  controller->closeAllDocumentsAsync([&](bool) { ++second; });
+  EXPECT_FALSE(closed.has_value());
+  delete slow;  // its save finishes first; the review goes on
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closed.has_value(); }, 20000));
+  EXPECT_EQ(closed, true);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(prompter->asked, 1);
+  EXPECT_EQ(readAll(path("slow.tiff")), "slower");
+  EXPECT_EQ(readAll(path("asked.tiff")), "asked");
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(controller->documents().isEmpty());
 }
 
 TEST_F(DocumentLayer, FailedCheckOfTheWrittenFileLeavesTheOldFile) {
