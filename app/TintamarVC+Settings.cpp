@@ -134,11 +134,10 @@ void TintamarVC::setColorSpaceModel(qint64 model) {
   if (!source_) return;
   emit startProgressIndicator();
   destroyColorTableAndLocations();
-  if (model == 0 || model == 1) {
-    destroyColorGamut();
-    buildColorGamut();
-  }
+  if (model == 0 || model == 1) destroyColorGamut();
+  // The table first, as for a new image.
   buildColorTableAndLocations();
+  if (model == 0 || model == 1) buildColorGamut();
 }
 
 void TintamarVC::invertSourceHueValues() {

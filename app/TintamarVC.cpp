@@ -128,8 +128,9 @@ void TintamarVC::setImageReps(const std::vector<std::shared_ptr<BitmapImageRep>>
                                              (unsigned long)s.pixelsHigh(), (long)s.bitsPerSample(), dpi, s.width(),
                                              s.height()) +
                            QString::fromStdString(s.colorSpace() ? s.colorSpace()->name() : std::string());
-    if (!gamut_) buildColorGamut();
+    // The table first: it is the longer build, and the first result waits for it.
     buildColorTableAndLocations();
+    if (!gamut_) buildColorGamut();
   } else {
     sourceRepProperties_.clear();
   }
