@@ -21,8 +21,8 @@ TEST_F(ControllerTest, WhicheverBuilderFinishesSecondTriggersExactlyOneFirstShif
     QSignalSpy loaded(vc.get(), &TintamarVC::imageLoaded);
     vc->setImageReps({image()});
     EXPECT_EQ(loaded.size(), 1);
-    ASSERT_EQ(fake.pending.size(), 2u);  // the gamut's builder, then the table's
-    fake.runJob(gamutFirst ? 0 : 1);
+    ASSERT_EQ(fake.pending.size(), 2u);  // the table's builder, then the gamut's
+    fake.runJob(gamutFirst ? 1 : 0);
     deliver();
     // One structure alone shifts nothing, however the settings change meanwhile.
     vc->setTargetHue(0.7);
