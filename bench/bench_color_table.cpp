@@ -152,9 +152,9 @@ void BM_ColorGamut(benchmark::State& state) {
 }
 BENCHMARK(BM_ColorGamut)->ArgName("model")->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The table, spectrum and gamut of a new photograph, as a window has them built: started at once
-// on two threads (at_once:1), or the gamut first and then the table (at_once:0), as the window's
-// builders take turns; the time until all are built. "x_memcpy" as for the table alone.
+// The table, spectrum and gamut of a new photograph: started at once on two threads, as a window
+// starts them (at_once:1), or the gamut first and then the table (at_once:0); the time until all
+// are built. "x_memcpy" as for the table alone.
 void BM_ColorTableAndGamut(benchmark::State& state) {
   const BitmapImageRep* rep = photo();
   if (!rep) return state.SkipWithError("bench/photos/Elephants_5640x3172.jpg is missing: run bench/fetch-photos");

@@ -31,8 +31,10 @@ inline bool outside(const double c[3]) {
   return !(c[0] >= 0.0 && c[1] >= 0.0 && c[2] >= 0.0 && c[0] <= 1.0 && c[1] <= 1.0 && c[2] <= 1.0);
 }
 
-// A share's hues: each hue is some 200 searches, so a share of 24 is worth a thread of its own.
-constexpr size_t kHuesPerShare = 24;
+// A share's hues: a quarter of them, so at most four threads. A window builds its gamut beside
+// its colour table, which wants every processor: four threads end the gamut well before the
+// table (some 15 ms for sRGB LCh(uv), 40 for LCh(ab)) and slow the table less than all would.
+constexpr size_t kHuesPerShare = 180;
 
 // Growth in whole steps of start, then bisection down to 0.001; a bounded number of steps
 // even for a matrix that never leaves the cube.
