@@ -271,16 +271,13 @@ QStringList MainWindowDoc::exportTypes() const {
   return {DocumentTypes::kTIFF, DocumentTypes::kPNG, DocumentTypes::kJPEG, DocumentTypes::kJPEG2000};
 }
 
-std::shared_ptr<BitmapImageRep> MainWindowDoc::shiftedImage() const {
-  TintamarVC* vc = windowController_ ? windowController_->tintamarVC() : nullptr;
-  return vc ? vc->shiftedImageRep() : nullptr;
-}
-
 std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, DocError* error) {
   TintamarVC* vc = windowController_ ? windowController_->tintamarVC() : nullptr;
   if (!vc) return std::nullopt;
-  const std::shared_ptr<BitmapImageRep> shifted = vc->shiftedImageRep();
-  if (!shifted) {
+  // The result is made on the worker when the pane shows anything but it: no shift runs here.
+  auto shifted = vc->shiftedImageJob();
+  const std::shared_ptr<BitmapImageRep> source = vc->sourceRep();
+  if (!shifted || !source) {
     setDocError(error, formatError());
     return std::nullopt;
   }
@@ -295,12 +292,11 @@ std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, D
   // written once made, so the worker may read them as they are.
   if (DocumentTypes::conformsTo(type, DocumentTypes::kNative)) {
     NativeDocumentPages pages;
-    pages.result = shifted;
-    pages.source = vc->sourceRep();
+    pages.source = source;
     pages.exMask = vc->exMaskRep();
     pages.inMask = pages.exMask ? vc->inMaskRep() : nullptr;
     pages.parameterBlock = vc->hexEncodedStringFromHueShiftParameters();
-    std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, &reason);
+    std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, &reason, std::move(shifted));
     if (!snapshot) {
       failed(error, reason);
       return std::nullopt;
@@ -323,12 +319,17 @@ std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, D
   }
   plan.encode = [shifted, options = *options, failed](DocError* e) -> std::optional<SaveBytes> {
     std::string why;
-    std::lock_guard<std::recursive_mutex> hold(shifted->mutex());
-    if (auto bytes = encodeImage(*shifted, options, &why)) return bytes;
+    const std::shared_ptr<BitmapImageRep> image = shifted();
+    if (!image) {
+      failed(e, why);
+      return std::nullopt;
+    }
+    std::lock_guard<std::recursive_mutex> hold(image->mutex());
+    if (auto bytes = encodeImage(*image, options, &why)) return bytes;
     failed(e, why);
     return std::nullopt;
   };
-  plan.verify = [type, size = QSize(int(shifted->pixelsWide()), int(shifted->pixelsHigh()))](const QString& path) {
+  plan.verify = [type, size = QSize(int(source->pixelsWide()), int(source->pixelsHigh()))](const QString& path) {
     return verifyWrittenFile(path, type, size);
   };
   return plan;

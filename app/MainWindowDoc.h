@@ -126,7 +126,6 @@ class MainWindowDoc : public Document {
   // Through the injected alert when there is one, else a window-modal warning.
   void alert(const DocError& e);
   bool hasSource() const;
-  std::shared_ptr<BitmapImageRep> shiftedImage() const;
 
   ImageList imageReps_;
   QString artistTag_;

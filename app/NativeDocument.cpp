@@ -51,13 +51,15 @@ std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(cons
   return encodeTIFFPages(list, o, error);
 }
 
-std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages, std::string* error) {
-  if (!pages.result || !pages.source) {
+std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages, std::string* error,
+                                                             NativeDocumentSnapshot::MakeResult makeResult) {
+  if ((!pages.result && !makeResult) || !pages.source) {
     fail(error, "There is no shifted image to save yet.");
     return std::nullopt;
   }
   NativeDocumentSnapshot snapshot;
   snapshot.pages.result = pages.result;
+  if (!pages.result) snapshot.makeResult = std::move(makeResult);
   snapshot.pages.source = pages.source;
   snapshot.pages.parameterBlock = pages.parameterBlock;
   for (auto [from, to] : {std::pair{&pages.exMask, &snapshot.pages.exMask}, std::pair{&pages.inMask, &snapshot.pages.inMask}}) {
@@ -75,7 +77,11 @@ std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumen
 }
 
 std::optional<std::vector<uint8_t>> encodeNativeSnapshot(const NativeDocumentSnapshot& snapshot, std::string* error) {
-  return multiPageTIFFRepresentationWithMetadata(snapshot.pages, error);
+  if (snapshot.pages.result || !snapshot.makeResult)
+    return multiPageTIFFRepresentationWithMetadata(snapshot.pages, error);
+  NativeDocumentPages pages = snapshot.pages;
+  pages.result = snapshot.makeResult();
+  return multiPageTIFFRepresentationWithMetadata(pages, error);
 }
 
 bool nativeDocumentFileIsWhole(const QString& path, size_t pageCount, const std::string& parameterBlock) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,14 +33,18 @@ std::optional<std::vector<uint8_t>> multiPageTIFFRepresentationWithMetadata(cons
 // A save in two halves. The snapshot, on the GUI thread, copies the masks (the brush paints them
 // in place) and shares the result and the source (neither is ever written once made: a shift or
 // a reading makes a new image); encodeNativeSnapshot() then makes the file's bytes from it, on any
-// thread. Together they give what multiPageTIFFRepresentationWithMetadata gives.
+// thread. Together they give what multiPageTIFFRepresentationWithMetadata gives. A result not
+// made yet comes from makeResult, run by encodeNativeSnapshot() on its thread.
 struct NativeDocumentSnapshot {
+  using MakeResult = std::function<std::shared_ptr<BitmapImageRep>()>;
   NativeDocumentPages pages;
+  MakeResult makeResult;
   size_t pageCount = 0;
   std::string parameterBlock;
 };
 std::optional<NativeDocumentSnapshot> snapshotNativeDocument(const NativeDocumentPages& pages,
-                                                             std::string* error = nullptr);
+                                                             std::string* error = nullptr,
+                                                             NativeDocumentSnapshot::MakeResult makeResult = {});
 std::optional<std::vector<uint8_t>> encodeNativeSnapshot(const NativeDocumentSnapshot& snapshot,
                                                          std::string* error = nullptr);
 // Whether the file holds a whole native document of pageCount pages with that parameter block,

@@ -419,10 +419,15 @@ std::shared_ptr<BitmapImageRep> TintamarVC::waitForCurrentResult() {
 
 std::shared_ptr<BitmapImageRep> TintamarVC::shiftedImageRep() {
   if (!isOkToProcessImage()) return nullptr;
-  if (settings_.maskToShow == 0) {
-    auto shown = waitForCurrentResult();
-    if (shownGeneration_ == shiftGeneration_ && shown) return shown;
-  }
+  if (settings_.maskToShow == 0) waitForCurrentResult();
+  auto job = shiftedImageJob();
+  return job ? job() : nullptr;
+}
+
+std::function<std::shared_ptr<BitmapImageRep>()> TintamarVC::shiftedImageJob() {
+  if (!isOkToProcessImage()) return {};
+  if (settings_.maskToShow == 0 && shownGeneration_ == shiftGeneration_ && destination_)
+    return [shown = destination_] { return shown; };
   TintamarSettings plain = settings_;
   plain.maskToShow = 0;
   HueShiftParameters p = hueShiftParametersFromSettings(plain, spectrum_, gamut_.get(), highlight_, tool_ != 5);
@@ -432,7 +437,8 @@ std::shared_ptr<BitmapImageRep> TintamarVC::shiftedImageRep() {
   p.exMaskBytesPerRow = masks.exMaskBytesPerRow;
   p.exMaskPixelsWide = masks.exMaskPixelsWide;
   p.exMaskPixelsHigh = masks.exMaskPixelsHigh;
-  return builders_.shift(source_, p);
+  auto inputs = shiftInputs(p, source_, gamut_, exMask_, exMaskReaders_);
+  return [inputs, shift = builders_.shift] { return shift(inputs->source, inputs->parameters); };
 }
 
 NativeDocumentPages TintamarVC::nativeDocumentPages() {

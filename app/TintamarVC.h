@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -105,6 +106,10 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   // The shifted image of the current settings in display mode 0, whatever the result pane shows:
   // what page 0 of a native file, exports, Copy and drag-out hold. Waits; null when not Ready.
   std::shared_ptr<BitmapImageRep> shiftedImageRep();
+  // The same, made by the job on any thread without waiting here: the shown result when it is
+  // the current one, else a shift of the job's own from what the job holds (the brush meanwhile
+  // paints a copy of the mask). Empty when not Ready.
+  std::function<std::shared_ptr<BitmapImageRep>()> shiftedImageJob();
 
   // What a native document holds: the shifted image (display mode 0), the source, the masks and
   // the parameter block. Waits for the current result; result null when not Ready.

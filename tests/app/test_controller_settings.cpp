@@ -8,7 +8,9 @@
 
 #include <QSignalSpy>
 #include <QUndoStack>
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -267,6 +269,41 @@ TEST_F(SettingsTest, ShiftedImageIsDisplayModeZeroWhateverIsShown) {
   EXPECT_EQ(fake.shifts.back().maskToShow, 0);
   EXPECT_EQ(fake.shifts.back().targetHue, 0.6);
   EXPECT_NE(shifted, vc->destinationRep());
+}
+
+// What a save takes on the GUI thread: the job shifts only where it runs (the save's worker), from
+// the settings and the mask as they were when it was made; in display mode 0 it is the shown result.
+TEST_F(SettingsTest, ShiftedImageJobShiftsWhereItRunsFromWhatItWasGiven) {
+  load(image(8, 4));
+  vc->toolButtonPressed(5);
+  ASSERT_TRUE(vc->exMaskCanvas());
+  vc->exclusionMaskPainted();
+  vc->waitForCurrentResult();
+  auto shown = vc->shiftedImageJob();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown(), vc->destinationRep());
+
+  vc->setTargetHue(0.6);
+  vc->setMaskToShow(2);
+  vc->waitForCurrentResult();
+  const size_t before = fake.shifts.size();
+  auto job = vc->shiftedImageJob();
+  ASSERT_TRUE(job);
+  EXPECT_EQ(fake.shifts.size(), before);
+  vc->setTargetHue(0.1);
+  vc->exMaskCanvas()->bitmapImageRep()->bitmapData()[0] = 0;  // the brush, after the job was made
+
+  std::shared_ptr<BitmapImageRep> made;
+  std::thread([&] { made = job(); }).join();
+  ASSERT_TRUE(made);
+  EXPECT_NE(made, vc->destinationRep());
+  vc->waitForCurrentResult();
+  std::lock_guard<std::mutex> hold(fake.shiftMutex);
+  const auto it = std::find_if(fake.shifts.begin() + ptrdiff_t(before), fake.shifts.end(),
+                               [](const HueShiftParameters& p) { return p.targetHue == 0.6 && p.maskToShow == 0; });
+  ASSERT_NE(it, fake.shifts.end());
+  ASSERT_TRUE(it->exMaskData);
+  EXPECT_EQ(it->exMaskData[0], 255);
 }
 
 }  // namespace
