@@ -10,9 +10,11 @@
 #include "photo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +40,21 @@ double residentMegabytes() {
     std::fclose(f);
   }
   return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The event loop as the program runs it, woken by each event, until done() (QTest::qWaitFor
+// sleeps 10 ms between passes, which would be counted at each hand-over to the GUI thread).
+template <typename Done>
+bool runEventsUntil(Done done, int timeoutMs) {
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;  // so that a timeout is noticed with nothing else happening
+  wake.start(50);
+  while (!done()) {
+    if (waited.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  return true;
 }
 
 struct Setup {
@@ -93,7 +110,7 @@ void BM_OpenPhotographToFirstResult(benchmark::State& state) {
       return;
     }
     MainWindowWC* wc = doc->windowController();
-    if (!QTest::qWaitFor([wc] { return wc->outputImageRep() != nullptr; }, 30000)) {
+    if (!runEventsUntil([wc] { return wc->outputImageRep() != nullptr; }, 30000)) {
       state.SkipWithError("no result");
       return;
     }
