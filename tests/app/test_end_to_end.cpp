@@ -128,6 +128,19 @@ struct Application : ::testing::Test {
     TintamarVC* vc = d->windowController()->tintamarVC();
     return QTest::qWaitFor([vc] { return vc->isReady(); }, 20000);
   }
+  // The photograph written as beach.png, opened, and shifted to targetHue with its result shown;
+  // null (and a failure recorded) when it does not get there.
+  MainWindowDoc* openShiftedBeach(double targetHue) {
+    writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
+    MainWindowDoc* doc = open(path("beach.png"));
+    if (!doc || !ready(doc)) {
+      ADD_FAILURE() << "beach.png did not open";
+      return nullptr;
+    }
+    doc->windowController()->tintamarVC()->setTargetHue(targetHue);
+    doc->windowController()->tintamarVC()->waitForCurrentResult();
+    return doc;
+  }
   // Drops and pastes are read off the GUI thread: wait for what follows from one.
   static void take(MainWindowDoc* d, const QMimeData* data) {
     d->takeData(data);
@@ -436,14 +449,10 @@ TEST_F(Application, WindowClosedWhileItsFileIsReadTakesNothing) {
 // brings back the saved settings and forgets the history, a failure says why and changes nothing,
 // and a window closed meanwhile takes nothing.
 TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
-  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
-  MainWindowDoc* doc = open(path("beach.png"));
+  MainWindowDoc* doc = openShiftedBeach(0.25);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(ready(doc));
   MainWindowWC* wc = doc->windowController();
   TintamarVC* vc = wc->tintamarVC();
-  vc->setTargetHue(0.25);
-  vc->waitForCurrentResult();
   prompter->locations.push_back({path("beach.tiff"), DocumentTypes::kNative});
   ASSERT_TRUE(doc->saveDocument());
   ASSERT_TRUE(saveFinished(doc));
@@ -512,14 +521,10 @@ TEST_F(Application, RevertReadsInTheBackgroundAndAFailureChangesNothing) {
 // A save is written off the GUI thread: meanwhile the spinner turns and the save commands wait; a
 // change made meanwhile is not in the file and keeps the document changed.
 TEST_F(Application, AnEditDuringASaveIsNotInTheFileAndKeepsTheDocumentChanged) {
-  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
-  MainWindowDoc* doc = open(path("beach.png"));
+  MainWindowDoc* doc = openShiftedBeach(0.25);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(ready(doc));
   MainWindowWC* wc = doc->windowController();
   TintamarVC* vc = wc->tintamarVC();
-  vc->setTargetHue(0.25);
-  vc->waitForCurrentResult();
   ASSERT_TRUE(QTest::qWaitFor([wc] { return !wc->isSpinning(); }, 20000));
   const std::string block = vc->hexEncodedStringFromHueShiftParameters().toStdString();
 
@@ -551,14 +556,10 @@ TEST_F(Application, AnEditDuringASaveIsNotInTheFileAndKeepsTheDocumentChanged) {
 // Closing the window while its save is written: the window stays until the save has finished,
 // then closes without a question, and the file is whole.
 TEST_F(Application, ClosingDuringASaveWaitsAndTheFileIsWhole) {
-  writeImage(path("beach.png"), *photograph(), ImageFileType::PNG);
-  MainWindowDoc* doc = open(path("beach.png"));
+  MainWindowDoc* doc = openShiftedBeach(0.4);
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(ready(doc));
   MainWindowWC* wc = doc->windowController();
   TintamarVC* vc = wc->tintamarVC();
-  vc->setTargetHue(0.4);
-  vc->waitForCurrentResult();
   const QByteArray sourcePixels = pixels(vc->sourceRep());
   const std::string block = vc->hexEncodedStringFromHueShiftParameters().toStdString();
 

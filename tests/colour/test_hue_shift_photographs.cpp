@@ -57,11 +57,17 @@ std::shared_ptr<BitmapImageRep> picture8(std::string* name) {
 
 std::shared_ptr<BitmapImageRep> picture(std::string* name) { return dithered::sixteenBitCopy(*picture8(name), 128); }
 
-// The one-pixel shift of every pixel in double precision, rows shared among threads.
-std::shared_ptr<BitmapImageRep> onePixelShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p) {
+// The one-pixel shift of every pixel, rows shared among threads: in double precision, or, for
+// an 8-bit picture, at the colour table's precision (its LCh components as floats, the matrix
+// from the picture's colour space, the result rounded to bytes).
+std::shared_ptr<BitmapImageRep> onePixelShift(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p,
+                                              bool tablePrecision = false) {
   LWNormalizeHueShiftParameters(&p);
   Matrix3x3 toXyz, fromXyz;
-  p.colorGamut->copy_RGB_to_XYZ_matrix(&toXyz);
+  if (tablePrecision)
+    LWRGBToXYZMatrixFromColorSpace(&toXyz, src->colorSpace());
+  else
+    p.colorGamut->copy_RGB_to_XYZ_matrix(&toXyz);
   p.colorGamut->copy_XYZ_to_RGB_matrix(&fromXyz);
   auto out = src->copy();
   PixelManipulationOffsets so, oo;
@@ -74,40 +80,14 @@ std::shared_ptr<BitmapImageRep> onePixelShift(const std::shared_ptr<BitmapImageR
         ColorRecord linear;
         LWReadPixelLinear(&linear, x, y, &so);
         ColorRecord c = lab ? LWRGBToLChab(&toXyz, linear) : LWRGBToLChuv(&toXyz, linear);
+        if (tablePrecision)
+          for (double& v : c.c) v = double(float(v));
         if (!(LWShiftLChColor(&c, &p, true) > 0.0)) continue;
         ColorRecord rgb = lab ? LWLChabToRGB(&fromXyz, c) : LWLChuvToRGB(&fromXyz, c);
-        LWWritePixelLinear(&rgb, x, y, &oo);
-      }
-    }
-  };
-  const int64_t n = std::max<int64_t>(1, std::min<int64_t>(16, std::thread::hardware_concurrency()));
-  std::vector<std::thread> threads;
-  const int64_t h = src->pixelsHigh();
-  for (int64_t i = 0; i < n; ++i) threads.emplace_back(rows, h * i / n, h * (i + 1) / n);
-  for (std::thread& t : threads) t.join();
-  return out;
-}
-
-// The per-pixel shift of every pixel of an 8-bit picture at the colour table's precision (its
-// LCh components as floats), rows shared among threads.
-std::shared_ptr<BitmapImageRep> onePixelShift8(const std::shared_ptr<BitmapImageRep>& src, HueShiftParameters p) {
-  LWNormalizeHueShiftParameters(&p);
-  Matrix3x3 toXyz, fromXyz;
-  LWRGBToXYZMatrixFromColorSpace(&toXyz, src->colorSpace());
-  p.colorGamut->copy_XYZ_to_RGB_matrix(&fromXyz);
-  auto out = src->copy();
-  PixelManipulationOffsets so;
-  initializePixelManipulationOffsets(*src, &so, p.imageGamma);
-  const bool lab = p.colorSpaceModel == 1;
-  auto rows = [&](int64_t y0, int64_t y1) {
-    for (int64_t y = y0; y < y1; ++y) {
-      for (int64_t x = 0; x < src->pixelsWide(); ++x) {
-        ColorRecord linear;
-        LWReadPixelLinear(&linear, x, y, &so);
-        ColorRecord c = lab ? LWRGBToLChab(&toXyz, linear) : LWRGBToLChuv(&toXyz, linear);
-        for (double& v : c.c) v = double(float(v));
-        if (!(LWShiftLChColor(&c, &p, true) > 0.0)) continue;
-        ColorRecord rgb = lab ? LWLChabToRGB(&fromXyz, c) : LWLChuvToRGB(&fromXyz, c);
+        if (!tablePrecision) {
+          LWWritePixelLinear(&rgb, x, y, &oo);
+          continue;
+        }
         LWPowGammaRGB(&rgb, p.imageGamma);
         uint8_t b[4];
         LWRGBAToBytes(rgb.c, b);
@@ -202,7 +182,7 @@ TEST(HueShiftPhotographs, ColourRichTablePathEqualsPerPixelShift) {
     HueShiftParameters p = parametersOf(k, *src, &g);
     ASSERT_TRUE(g);
     LWSetHueShiftColorTable(&p, createLChColorTableWithImageGamma(*src, kGamma, int64_t(k.model)), *src, kGamma);
-    const auto want = onePixelShift8(src, p);
+    const auto want = onePixelShift(src, p, true);
     std::shared_ptr<BitmapImageRep> got;
     workerLines([&] { got = hueShift(src, p, nullptr); });
     ASSERT_TRUE(got);
