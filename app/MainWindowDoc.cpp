@@ -291,12 +291,8 @@ std::optional<Document::SavePlan> MainWindowDoc::planSave(const QString& type, D
   // The masks are copied now, as the brush paints them in place; a result and a source are never
   // written once made, so the worker may read them as they are.
   if (DocumentTypes::conformsTo(type, DocumentTypes::kNative)) {
-    NativeDocumentPages pages;
-    pages.source = source;
-    pages.exMask = vc->exMaskRep();
-    pages.inMask = pages.exMask ? vc->inMaskRep() : nullptr;
-    pages.parameterBlock = vc->hexEncodedStringFromHueShiftParameters();
-    std::optional<NativeDocumentSnapshot> snapshot = snapshotNativeDocument(pages, &reason, std::move(shifted));
+    std::optional<NativeDocumentSnapshot> snapshot =
+        snapshotNativeDocument(vc->nativeDocumentPagesWithoutResult(), &reason, std::move(shifted));
     if (!snapshot) {
       failed(error, reason);
       return std::nullopt;

@@ -52,8 +52,8 @@ class MainWindowDoc : public Document {
   // A whole header of an RGB image (imageHeaderLooksUsable).
   bool fileLooksReadable(const QString& path, const QString& type) const override;
   std::optional<QByteArray> dataOfType(const QString& type, DocError* error) override;
-  // The shown result's pages (the native document's four) copied out for the encoder, and the
-  // parameter block; the encoding and the check work from that copy alone.
+  // The save's snapshot: the masks copied, the source shared, and the shifted image as a job the
+  // worker runs (no shift on the GUI thread); the encoding and the check work from that alone.
   std::optional<SavePlan> planSave(const QString& type, DocError* error) override;
   // Whether the written file reads back as a native document, or as an image of expectedSize
   // (any size when it is empty). Any thread.

@@ -442,8 +442,13 @@ std::function<std::shared_ptr<BitmapImageRep>()> TintamarVC::shiftedImageJob() {
 }
 
 NativeDocumentPages TintamarVC::nativeDocumentPages() {
-  NativeDocumentPages pages;
+  NativeDocumentPages pages = nativeDocumentPagesWithoutResult();
   pages.result = shiftedImageRep();
+  return pages;
+}
+
+NativeDocumentPages TintamarVC::nativeDocumentPagesWithoutResult() const {
+  NativeDocumentPages pages;
   pages.source = source_;
   pages.exMask = exMask_;
   pages.inMask = exMask_ ? inMask_ : nullptr;

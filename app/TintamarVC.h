@@ -114,6 +114,8 @@ class TintamarVC : public QObject, public LWImageEditorHost {
   // What a native document holds: the shifted image (display mode 0), the source, the masks and
   // the parameter block. Waits for the current result; result null when not Ready.
   NativeDocumentPages nativeDocumentPages();
+  // The same without the shifted image (shiftedImageJob() makes it), waiting for nothing.
+  NativeDocumentPages nativeDocumentPagesWithoutResult() const;
 
   // The exclusion mask, made on first use of the brush: all white, the source's pixel size. Ready
   // to be painted: one a shift still reads is first replaced by a copy (copy on write).

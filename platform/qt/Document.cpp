@@ -303,17 +303,12 @@ bool Document::revertDocumentToSaved() {
 }
 
 bool Document::canClose() {
+  // With no save running the question is decided at once, or, after its Save, inside the wait.
   waitForSave();
-  if (!isDocumentEdited()) return true;
-  DocumentController* c = controller();
-  if (!c) return false;
-  switch (c->prompter().askToSaveChanges(*this)) {
-    // The save finishes before the document may close.
-    case DocumentPrompter::SaveChangesAnswer::Save: return saveDocument() && waitForSave();
-    case DocumentPrompter::SaveChangesAnswer::DontSave: return true;
-    case DocumentPrompter::SaveChangesAnswer::Cancel: break;
-  }
-  return false;
+  std::optional<bool> mayClose;
+  canCloseAsync([&mayClose](bool may) { mayClose = may; });
+  if (!mayClose) waitForSave();
+  return mayClose.value_or(false);
 }
 
 void Document::canCloseAsync(std::function<void(bool mayClose)> decided) {
